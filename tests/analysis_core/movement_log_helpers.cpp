@@ -43,9 +43,15 @@ MovementLog::MovementLog()
 void MovementLog::add(double date, const std::string& category, std::optional<double> receipt,
                       std::optional<double> payment)
 {
+    add(date, 0, category, receipt, payment);
+}
+
+void MovementLog::add(double date, int32_t catNum, const std::string& category,
+                      std::optional<double> receipt, std::optional<double> payment)
+{
     log.append();
     log.fieldByName("Date").setValue(Variant::fromDate(date));
-    log.fieldByName("CatNum").setAsInteger(0);
+    log.fieldByName("CatNum").setAsInteger(catNum);
     log.fieldByName("Category").setAsString(cp1253::fromUtf8OrThrow(category));
     if (receipt)
         log.fieldByName("Eispraxi").setAsFloat(*receipt);

@@ -19,6 +19,9 @@ public:
     // Texts are UTF-8 here and stored as cp1253.
     void add(double date, const std::string& category, std::optional<double> receipt,
              std::optional<double> payment);
+    // The same with the movement's category number (0 above).
+    void add(double date, int32_t catNum, const std::string& category,
+             std::optional<double> receipt, std::optional<double> payment);
 
     MemTable log{"LogTable"};
     MemTable categories{"CatTable"};

@@ -1,0 +1,220 @@
+#include "analysis/core/Budget.h"
+
+#include "analysis/core/RecordColumns.h"
+#include "data/MemTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamisko::analysis {
+namespace {
+
+// Category numbers spread over at most this many values are found through a table.
+constexpr int32_t kDenseSpan = 4096;
+
+Cents signedActual(BudgetKind kind, Cents receipts, Cents payments)
+{
+    return kind == BudgetKind::Payments ? payments - receipts : receipts - payments;
+}
+
+} // namespace
+
+Cents toCents(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+double fromCents(Cents cents)
+{
+    return static_cast<double>(cents) / 100.0;
+}
+
+BudgetAmounts BudgetAmounts::monthly(Cents amount)
+{
+    BudgetAmounts amounts;
+    amounts.amounts_.fill(amount);
+    return amounts;
+}
+
+BudgetAmounts BudgetAmounts::byMonth(const std::array<Cents, 12>& values)
+{
+    BudgetAmounts amounts;
+    amounts.monthly_ = false;
+    amounts.amounts_ = values;
+    return amounts;
+}
+
+MonthlyLedger::MonthlyLedger(Month first, Month last, std::span<const int32_t> categories)
+    : first_(first), last_(std::max(first, last)), monthCount_(last_ - first_ + 1),
+      categories_(categories.begin(), categories.end())
+{
+    std::sort(categories_.begin(), categories_.end());
+    categories_.erase(std::unique(categories_.begin(), categories_.end()), categories_.end());
+    if (!categories_.empty() &&
+        static_cast<int64_t>(categories_.back()) - categories_.front() < kDenseSpan) {
+        denseBase_ = categories_.front();
+        denseSlots_.assign(static_cast<size_t>(categories_.back() - denseBase_ + 1), -1);
+        for (size_t slot = 0; slot < categories_.size(); ++slot)
+            denseSlots_[static_cast<size_t>(categories_[slot] - denseBase_)] =
+                static_cast<int>(slot);
+    }
+    const size_t cells = categories_.size() * static_cast<size_t>(monthCount_);
+    receipts_.assign(cells, 0);
+    payments_.assign(cells, 0);
+    net_.assign(static_cast<size_t>(monthCount_), 0);
+}
+
+int MonthlyLedger::slotOf(int32_t catNum) const
+{
+    if (!denseSlots_.empty()) {
+        const int64_t index = static_cast<int64_t>(catNum) - denseBase_;
+        if (index < 0 || index >= static_cast<int64_t>(denseSlots_.size()))
+            return -1;
+        return denseSlots_[static_cast<size_t>(index)];
+    }
+    const auto found = std::lower_bound(categories_.begin(), categories_.end(), catNum);
+    if (found == categories_.end() || *found != catNum)
+        return -1;
+    return static_cast<int>(found - categories_.begin());
+}
+
+void MonthlyLedger::add(int32_t day, int32_t catNum, Cents receipt, Cents payment)
+{
+    const Month month = monthOf_(day);
+    if (month < first_) {
+        netBefore_ += receipt - payment;
+        return;
+    }
+    if (month > last_)
+        return;
+    net_[static_cast<size_t>(month - first_)] += receipt - payment;
+    if (const int slot = slotOf(catNum); slot >= 0) {
+        receipts_[cell(slot, month)] += receipt;
+        payments_[cell(slot, month)] += payment;
+    }
+}
+
+Cents MonthlyLedger::receipts(int32_t catNum, Month month) const
+{
+    const int slot = slotOf(catNum);
+    return slot < 0 || month < first_ || month > last_ ? 0 : receipts_[cell(slot, month)];
+}
+
+Cents MonthlyLedger::payments(int32_t catNum, Month month) const
+{
+    const int slot = slotOf(catNum);
+    return slot < 0 || month < first_ || month > last_ ? 0 : payments_[cell(slot, month)];
+}
+
+Cents MonthlyLedger::balanceAt(Month month) const
+{
+    Cents balance = netBefore_;
+    for (Month m = first_; m <= std::min(month, last_); ++m)
+        balance += net_[static_cast<size_t>(m - first_)];
+    return balance;
+}
+
+void collectMovements(MemTable& log, MonthlyLedger& ledger)
+{
+    const NumberColumn date(log.fieldByName("Date"));
+    const NumberColumn catNum(log.fieldByName("CatNum"));
+    const NumberColumn receipt(log.fieldByName("Eispraxi"));
+    const NumberColumn payment(log.fieldByName("Pliromi"));
+    log.forEachRecord([&](const RecordView& record) {
+        ledger.add(static_cast<int32_t>(std::floor(date(record))),
+                   static_cast<int32_t>(catNum(record)), toCents(receipt(record)),
+                   toCents(payment(record)));
+    });
+}
+
+Month firstMonthNeeded(const BudgetLine& line, Month month)
+{
+    return line.carry && line.from < month ? line.from : month;
+}
+
+MonthlyLedger ledgerForLines(std::span<const BudgetLine> lines, Month first, Month last)
+{
+    std::vector<int32_t> categories;
+    Month start = first;
+    for (const BudgetLine& line : lines) {
+        categories.push_back(line.catNum);
+        start = std::min(start, firstMonthNeeded(line, first));
+    }
+    return MonthlyLedger(start, last, categories);
+}
+
+Cents actualOf(const BudgetLine& line, const MonthlyLedger& ledger, Month month)
+{
+    return signedActual(line.kind, ledger.receipts(line.catNum, month),
+                        ledger.payments(line.catNum, month));
+}
+
+BudgetFigures figuresOf(const BudgetLine& line, const MonthlyLedger& ledger, Month first,
+                        Month last)
+{
+    // A run of months that the line reaches counts from the line's first month: what was
+    // spent before the line began is no part of it.
+    if (line.from <= last)
+        first = std::max(first, line.from);
+
+    // The remaining of each month from the line's first carries into the next.
+    Cents carried = 0;
+    if (line.carry) {
+        for (Month month = line.from; month < first; ++month)
+            carried += line.budget(month) - actualOf(line, ledger, month);
+    }
+    BudgetFigures figures;
+    figures.carried = carried;
+    for (Month month = first; month <= last; ++month) {
+        figures.budget += line.budget(month);
+        figures.actual += actualOf(line, ledger, month);
+    }
+    figures.available = figures.budget + figures.carried;
+    figures.remaining = figures.available - figures.actual;
+    return figures;
+}
+
+std::vector<BudgetFigures> budgetView(MemTable& log, std::span<const BudgetLine> lines, Month first,
+                                      Month last)
+{
+    MonthlyLedger ledger = ledgerForLines(lines, first, last);
+    collectMovements(log, ledger);
+    std::vector<BudgetFigures> figures;
+    figures.reserve(lines.size());
+    for (const BudgetLine& line : lines)
+        figures.push_back(figuresOf(line, ledger, first, last));
+    return figures;
+}
+
+Cents averageOfLastTwelveMonths(const MonthlyLedger& ledger, int32_t catNum, BudgetKind kind,
+                                Month current)
+{
+    Cents total = 0;
+    for (Month month = current - 12; month < current; ++month)
+        total += signedActual(kind, ledger.receipts(catNum, month), ledger.payments(catNum, month));
+    // Rounded to the nearest cent, halves away from zero.
+    const Cents average = (total + (total >= 0 ? 6 : -6)) / 12;
+    return std::max<Cents>(average, 0);
+}
+
+std::array<Cents, 12> monthsOfLastYear(const MonthlyLedger& ledger, int32_t catNum, BudgetKind kind,
+                                       Month current)
+{
+    std::array<Cents, 12> amounts{};
+    for (int month = 1; month <= 12; ++month) {
+        const Month lastYear = Month::of(current.year() - 1, month);
+        amounts[static_cast<size_t>(month - 1)] =
+            std::max<Cents>(signedActual(kind, ledger.receipts(catNum, lastYear),
+                                         ledger.payments(catNum, lastYear)),
+                            0);
+    }
+    return amounts;
+}
+
+MonthlyLedger ledgerForHistory(std::span<const int32_t> categories, Month current)
+{
+    const Month januaryLastYear = Month::of(current.year() - 1, 1);
+    return MonthlyLedger(std::min(current - 12, januaryLastYear), current - 1, categories);
+}
+
+} // namespace tamisko::analysis

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "analysis/core/Month.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tamisko {
+class MemTable;
+}
+
+namespace tamisko::analysis {
+
+// Money in whole cents: budgets add and carry amounts month after month, and must come
+// out exact.
+using Cents = int64_t;
+Cents toCents(double amount);
+double fromCents(Cents cents);
+
+// What a budget line plans: at most so much spent in its category, or so much received.
+enum class BudgetKind
+{
+    Payments,
+    Receipts,
+};
+
+// One amount for every month, or twelve amounts from January to December.
+class BudgetAmounts final
+{
+public:
+    static BudgetAmounts monthly(Cents amount);
+    static BudgetAmounts byMonth(const std::array<Cents, 12>& amounts);
+
+    bool isMonthly() const { return monthly_; }
+    Cents forMonth(int month) const { return amounts_[month - 1]; } // 1 = January
+    const std::array<Cents, 12>& all() const { return amounts_; }
+    friend bool operator==(const BudgetAmounts&, const BudgetAmounts&) = default;
+
+private:
+    bool monthly_ = true;
+    std::array<Cents, 12> amounts_{};
+};
+
+// One category's budget from its first month on.
+struct BudgetLine
+{
+    int32_t catNum = 0;
+    BudgetKind kind = BudgetKind::Payments;
+    Month from;
+    BudgetAmounts amounts;
+    bool carry = false; // the remaining of a month moves into the next
+
+    // The month's amount from `from` on, 0 before it.
+    Cents budget(Month month) const { return month < from ? 0 : amounts.forMonth(month.month()); }
+    friend bool operator==(const BudgetLine&, const BudgetLine&) = default;
+};
+
+// A line's figures for a month, or summed over a run of months.
+struct BudgetFigures
+{
+    Cents budget = 0;
+    Cents carried = 0; // brought from the month before; negative when that was overspent
+    Cents available = 0;
+    Cents actual = 0; // net spent (payments line) or net received (receipts line)
+    Cents remaining = 0;
+    friend bool operator==(const BudgetFigures&, const BudgetFigures&) = default;
+};
+
+// The receipts and payments of some categories in each month of a run of months, and the
+// net (receipts less payments) of the whole book in each of those months and before them.
+class MonthlyLedger final
+{
+public:
+    MonthlyLedger(Month first, Month last, std::span<const int32_t> categories);
+
+    // Takes one movement in.
+    void add(int32_t day, int32_t catNum, Cents receipt, Cents payment);
+
+    Month first() const { return first_; }
+    Month last() const { return last_; }
+    // Zero for a category the ledger does not follow; the month must lie in the run.
+    Cents receipts(int32_t catNum, Month month) const;
+    Cents payments(int32_t catNum, Month month) const;
+    // The net of every movement dated up to the end of the month, for the months from
+    // the one before the run to its last.
+    Cents balanceAt(Month month) const;
+
+private:
+    int slotOf(int32_t catNum) const;
+    size_t cell(int slot, Month month) const
+    {
+        return static_cast<size_t>(slot) * static_cast<size_t>(monthCount_) +
+               static_cast<size_t>(month - first_);
+    }
+
+    Month first_;
+    Month last_;
+    int monthCount_ = 0;
+    std::vector<int32_t> categories_; // sorted, unique
+    int32_t denseBase_ = 0;
+    std::vector<int> denseSlots_; // catNum - denseBase_ -> slot or -1, when numbers are few
+    std::vector<Cents> receipts_;
+    std::vector<Cents> payments_;
+    std::vector<Cents> net_;
+    Cents netBefore_ = 0;
+    MonthOfDay monthOf_;
+};
+
+// Fills the ledger from every movement of the log in one pass; the log's cursor stays.
+void collectMovements(MemTable& log, MonthlyLedger& ledger);
+
+// The month the ledger must reach back to for the line's figures of a month.
+Month firstMonthNeeded(const BudgetLine& line, Month month);
+// A ledger fit for the figures of every line over the months first..last.
+MonthlyLedger ledgerForLines(std::span<const BudgetLine> lines, Month first, Month last);
+
+// The line's actual of one month from the ledger.
+Cents actualOf(const BudgetLine& line, const MonthlyLedger& ledger, Month month);
+// The figures of the months first..last taken together: the budgets and the actuals
+// summed, what was carried into the first month, and the remaining after the last.
+BudgetFigures figuresOf(const BudgetLine& line, const MonthlyLedger& ledger, Month first,
+                        Month last);
+inline BudgetFigures figuresOf(const BudgetLine& line, const MonthlyLedger& ledger, Month month)
+{
+    return figuresOf(line, ledger, month, month);
+}
+
+// Every line's figures over the months first..last, in the lines' order, from one pass
+// over the log.
+std::vector<BudgetFigures> budgetView(MemTable& log, std::span<const BudgetLine> lines, Month first,
+                                      Month last);
+
+// Amounts proposed from the history of a category for a line of the given kind, as of a
+// month (the current one); never below zero.
+// The average of the twelve whole months before it.
+Cents averageOfLastTwelveMonths(const MonthlyLedger& ledger, int32_t catNum, BudgetKind kind,
+                                Month current);
+// The actuals of January to December of the year before it.
+std::array<Cents, 12> monthsOfLastYear(const MonthlyLedger& ledger, int32_t catNum, BudgetKind kind,
+                                       Month current);
+// The ledger both proposals need, for the given categories.
+MonthlyLedger ledgerForHistory(std::span<const int32_t> categories, Month current);
+
+} // namespace tamisko::analysis
