@@ -5,6 +5,7 @@
 
 namespace {
 
+using namespace tamisko;
 using namespace tamisko::analysis;
 using tamisko::testing::day;
 

@@ -19,31 +19,6 @@ Cents signedActual(BudgetKind kind, Cents receipts, Cents payments)
 
 } // namespace
 
-Cents toCents(double amount)
-{
-    return std::llround(amount * 100.0);
-}
-
-double fromCents(Cents cents)
-{
-    return static_cast<double>(cents) / 100.0;
-}
-
-BudgetAmounts BudgetAmounts::monthly(Cents amount)
-{
-    BudgetAmounts amounts;
-    amounts.amounts_.fill(amount);
-    return amounts;
-}
-
-BudgetAmounts BudgetAmounts::byMonth(const std::array<Cents, 12>& values)
-{
-    BudgetAmounts amounts;
-    amounts.monthly_ = false;
-    amounts.amounts_ = values;
-    return amounts;
-}
-
 MonthlyLedger::MonthlyLedger(Month first, Month last, std::span<const int32_t> categories)
     : first_(first), last_(std::max(first, last)), monthCount_(last_ - first_ + 1),
       categories_(categories.begin(), categories.end())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "analysis/core/Month.h"
+#include "data/Budgets.h"
+#include "data/Month.h"
 
 #include <array>
 #include <cstdint>
@@ -12,50 +13,6 @@ class MemTable;
 }
 
 namespace tamisko::analysis {
-
-// Money in whole cents: budgets add and carry amounts month after month, and must come
-// out exact.
-using Cents = int64_t;
-Cents toCents(double amount);
-double fromCents(Cents cents);
-
-// What a budget line plans: at most so much spent in its category, or so much received.
-enum class BudgetKind
-{
-    Payments,
-    Receipts,
-};
-
-// One amount for every month, or twelve amounts from January to December.
-class BudgetAmounts final
-{
-public:
-    static BudgetAmounts monthly(Cents amount);
-    static BudgetAmounts byMonth(const std::array<Cents, 12>& amounts);
-
-    bool isMonthly() const { return monthly_; }
-    Cents forMonth(int month) const { return amounts_[month - 1]; } // 1 = January
-    const std::array<Cents, 12>& all() const { return amounts_; }
-    friend bool operator==(const BudgetAmounts&, const BudgetAmounts&) = default;
-
-private:
-    bool monthly_ = true;
-    std::array<Cents, 12> amounts_{};
-};
-
-// One category's budget from its first month on.
-struct BudgetLine
-{
-    int32_t catNum = 0;
-    BudgetKind kind = BudgetKind::Payments;
-    Month from;
-    BudgetAmounts amounts;
-    bool carry = false; // the remaining of a month moves into the next
-
-    // The month's amount from `from` on, 0 before it.
-    Cents budget(Month month) const { return month < from ? 0 : amounts.forMonth(month.month()); }
-    friend bool operator==(const BudgetLine&, const BudgetLine&) = default;
-};
 
 // A line's figures for a month, or summed over a run of months.
 struct BudgetFigures

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tamisko::analysis {
+namespace tamisko {
 
 // A calendar month, counted in months from January of year 0 so that months compare and
 // step by plain arithmetic.
@@ -62,4 +62,4 @@ private:
     Month month_;
 };
 
-} // namespace tamisko::analysis
+} // namespace tamisko

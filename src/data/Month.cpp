@@ -1,10 +1,10 @@
-#include "analysis/core/Month.h"
+#include "data/Month.h"
 
 #include "data/DayNumber.h"
 
 #include <cstdio>
 
-namespace tamisko::analysis {
+namespace tamisko {
 
 Month Month::containing(int32_t dayNumber)
 {
@@ -49,4 +49,4 @@ std::string Month::iso() const
     return text;
 }
 
-} // namespace tamisko::analysis
+} // namespace tamisko
