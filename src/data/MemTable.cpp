@@ -266,6 +266,8 @@ void MemTable::swapContents(MemTable& other)
     Impl& a = *impl_;
     Impl& b = *other.impl_;
     std::swap(a.records, b.records);
+    ++a.revision;
+    ++b.revision;
     std::swap(a.cursor, b.cursor);
     std::swap(a.eof, b.eof);
     std::swap(a.bof, b.bof);

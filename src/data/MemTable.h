@@ -281,6 +281,10 @@ public:
     // The physical 0-based row of the current record; -1 when none or inserting.
     int currentRow() const;
 
+    // Changes whenever a record is added, changed or removed or the records change order;
+    // a pending edit or insert does not change it until it is posted.
+    uint64_t revision() const;
+
     // The bookmark of the current record (0 when none).
     int32_t bookmark() const;
 

@@ -194,6 +194,11 @@ int MemTable::currentRow() const
     return d.cursor;
 }
 
+uint64_t MemTable::revision() const
+{
+    return impl_->revision;
+}
+
 int32_t MemTable::bookmark() const
 {
     const Impl& d = *impl_;

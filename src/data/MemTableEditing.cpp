@@ -72,6 +72,7 @@ void MemTable::Impl::refuseRecordWithoutNumber()
 void MemTable::Impl::forgetRecords()
 {
     records.clear();
+    ++revision;
     cursor = -1;
     eof = bof = true;
     sorted = false;
@@ -157,6 +158,7 @@ void MemTable::post()
         d.records[static_cast<size_t>(row)] = std::move(d.buffer);
     }
     d.buffer = {};
+    ++d.revision;
     if (!sortFields.empty()) {
         row = d.placeSorted(row, sortFields);
         d.sorted = true;
@@ -198,6 +200,7 @@ void MemTable::deleteRecord()
     d.modified = false;
     const int row = d.cursor;
     d.records.erase(d.records.begin() + row);
+    ++d.revision;
     if (d.records.empty()) {
         d.forgetRecords();
     } else {
@@ -234,6 +237,7 @@ int MemTable::deleteRecords(const std::function<bool(const RecordView&)>& select
         return 0;
     const int removed = static_cast<int>(d.records.size() - kept);
     d.records.erase(d.records.begin() + static_cast<std::ptrdiff_t>(kept), d.records.end());
+    ++d.revision;
     if (d.records.empty()) {
         d.forgetRecords();
     } else {

@@ -184,6 +184,10 @@ struct MemTable::Impl final
     std::function<bool(MemTable&)> onFilterRecord;
     const RecordBuffer* filterRecord = nullptr; // the record the filter is looking at
 
+    // Counts the changes to the records and their order, for readers that keep what they
+    // derived from them (the find's folded texts) until the records change.
+    uint64_t revision = 0;
+
     int64_t autoIncMark = -1;
     int32_t nextBookmark = 1;
     int autoIncField = -1;

@@ -292,6 +292,7 @@ void MemTable::Impl::sortRecords(const std::vector<int>& fields, MemTableOptions
     if (current)
         cursor = indexOf(current);
     sorted = true;
+    ++revision;
 }
 
 int MemTable::Impl::indexOf(const std::byte* identity) const
@@ -305,6 +306,7 @@ int MemTable::Impl::indexOf(const std::byte* identity) const
 
 int MemTable::Impl::placeSorted(int at, const std::vector<int>& fields)
 {
+    ++revision;
     const int count = recordTotal();
     if (count < 2)
         return at;

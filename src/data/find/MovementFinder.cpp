@@ -1,0 +1,288 @@
+#include "data/find/MovementFinder.h"
+
+#include "data/find/GreekFold.h"
+#include "data/MemTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace tamisko::find {
+namespace {
+
+// Category ids by category number for the usual small numbers, the name checked, since
+// a record keeps the name it was given.
+constexpr int64_t kDirectCategoryNumbers = 4096;
+
+class CategoryIds final
+{
+public:
+    explicit CategoryIds(std::vector<std::string>& folded) : folded_(folded) {}
+
+    uint16_t idOf(int64_t number, bool numberKnown, std::string_view name)
+    {
+        if (numberKnown && number >= 0 && number < kDirectCategoryNumbers) {
+            auto& slot = byNumber_[static_cast<size_t>(number)];
+            if (slot.id >= 0 && slot.name == name)
+                return static_cast<uint16_t>(slot.id);
+            const uint16_t id = idOfName(name);
+            slot = {id, name};
+            return id;
+        }
+        return idOfName(name);
+    }
+
+private:
+    struct Slot
+    {
+        int id = -1;
+        std::string_view name;
+    };
+
+    uint16_t idOfName(std::string_view name)
+    {
+        const auto found = byName_.find(name);
+        if (found != byName_.end())
+            return found->second;
+        if (folded_.size() > std::numeric_limits<uint16_t>::max())
+            throw std::length_error("too many category names");
+        const auto id = static_cast<uint16_t>(folded_.size());
+        folded_.push_back(folded(name));
+        byName_.emplace(name, id);
+        return id;
+    }
+
+    std::vector<std::string>& folded_;
+    std::vector<Slot> byNumber_ = std::vector<Slot>(kDirectCategoryNumbers);
+    std::unordered_map<std::string_view, uint16_t> byName_;
+};
+
+bool within(int64_t cents, const Term& term)
+{
+    return cents != kNoAmount && cents >= term.lowCents && cents <= term.highCents;
+}
+
+// Runs a scan of every record of the log, its filter aside: the find chooses among all
+// movements, whatever an operation filters meanwhile.
+template<typename Visit> void scanAll(MemTable& log, Visit visit)
+{
+    const bool filtered = log.filtered();
+    log.setFiltered(false);
+    try {
+        log.forEachRecord(visit);
+    } catch (...) {
+        log.setFiltered(filtered);
+        throw;
+    }
+    log.setFiltered(filtered);
+}
+
+} // namespace
+
+bool MovementFinder::Reading::of(const MemTable& log) const
+{
+    return table == &log && revision == log.revision();
+}
+
+void MovementFinder::clear()
+{
+    numbersRead_ = {};
+    textsRead_ = {};
+    days_.clear();
+    receipts_.clear();
+    payments_.clear();
+    descriptions_.clear();
+    descriptionStarts_.clear();
+    categoryOf_.clear();
+    categories_.clear();
+    rows_.clear();
+    totals_ = {};
+}
+
+void MovementFinder::refresh(MemTable& log)
+{
+    readNumbers(log);
+    readTexts(log);
+}
+
+void MovementFinder::readNumbers(MemTable& log)
+{
+    if (numbersRead_.of(log))
+        return;
+    numbersRead_ = {};
+    const int date = log.fieldByName("Date").index();
+    const int receipt = log.fieldByName("Eispraxi").index();
+    const int payment = log.fieldByName("Pliromi").index();
+    const auto count = static_cast<size_t>(log.rowCount());
+    days_.clear();
+    receipts_.clear();
+    payments_.clear();
+    days_.reserve(count);
+    receipts_.reserve(count);
+    payments_.reserve(count);
+    scanAll(log, [&](const RecordView& record) {
+        days_.push_back(record.isNull(date)
+                            ? std::numeric_limits<int32_t>::min()
+                            : static_cast<int32_t>(std::floor(record.doubleAt(date))));
+        receipts_.push_back(record.isNull(receipt) ? kNoAmount : toCents(record.doubleAt(receipt)));
+        payments_.push_back(record.isNull(payment) ? kNoAmount : toCents(record.doubleAt(payment)));
+    });
+    numbersRead_ = {&log, log.revision()};
+}
+
+void MovementFinder::readTexts(MemTable& log)
+{
+    if (textsRead_.of(log))
+        return;
+    textsRead_ = {};
+    const int description = log.fieldByName("Perigrafi").index();
+    const int category = log.fieldByName("Category").index();
+    const int categoryNumber = log.fieldByName("CatNum").index();
+    const auto count = static_cast<size_t>(log.rowCount());
+    descriptions_.clear();
+    descriptionStarts_.clear();
+    categoryOf_.clear();
+    categories_.clear();
+    categoryOf_.reserve(count);
+    descriptionStarts_.reserve(count + 1);
+    descriptions_.reserve(count * 24);
+    CategoryIds ids(categories_);
+    scanAll(log, [&](const RecordView& record) {
+        const std::string_view name =
+            record.isNull(category) ? std::string_view() : record.stringAt(category);
+        categoryOf_.push_back(
+            ids.idOf(record.intAt(categoryNumber), !record.isNull(categoryNumber), name));
+        descriptionStarts_.push_back(static_cast<uint32_t>(descriptions_.size()));
+        if (!record.isNull(description))
+            appendFolded(descriptions_, record.stringAt(description));
+        descriptions_.push_back('\0');
+        if (descriptions_.size() > std::numeric_limits<uint32_t>::max())
+            throw std::length_error("descriptions too long to search");
+    });
+    descriptionStarts_.push_back(static_cast<uint32_t>(descriptions_.size()));
+    textsRead_ = {&log, log.revision()};
+}
+
+MovementFacts MovementFinder::facts(size_t row) const
+{
+    MovementFacts facts;
+    facts.day = days_[row];
+    facts.receiptCents = receipts_[row];
+    facts.paymentCents = payments_[row];
+    // Without the 0 byte that closes it.
+    facts.description = std::string_view(descriptions_)
+                            .substr(descriptionStarts_[row],
+                                    descriptionStarts_[row + 1] - descriptionStarts_[row] - 1);
+    facts.category = categories_[categoryOf_[row]];
+    return facts;
+}
+
+const std::vector<int>& MovementFinder::find(MemTable& log, const Query& query)
+{
+    readNumbers(log);
+    const bool searchesText = std::any_of(query.terms.begin(), query.terms.end(),
+                                          [](const Term& term) { return term.searchesText(); });
+    if (searchesText)
+        readTexts(log);
+    return find(query);
+}
+
+const std::vector<int>& MovementFinder::find(const Query& query)
+{
+    const size_t count = size();
+    kept_.assign(count, 1);
+    for (const Term& term : query.terms)
+        keepWhere(term);
+    rows_.clear();
+    rows_.reserve(count);
+    totals_ = {};
+    for (size_t row = 0; row < count; ++row) {
+        if (!kept_[row])
+            continue;
+        rows_.push_back(static_cast<int>(row));
+        if (receipts_[row] != kNoAmount)
+            totals_.receiptCents += receipts_[row];
+        if (payments_[row] != kNoAmount)
+            totals_.paymentCents += payments_[row];
+    }
+    totals_.count = rows_.size();
+    return rows_;
+}
+
+void MovementFinder::keepWhere(const Term& term)
+{
+    const size_t count = size();
+    const auto keepIf = [&](auto&& holds) {
+        for (size_t row = 0; row < count; ++row) {
+            if (kept_[row] && holds(row) == term.negated)
+                kept_[row] = 0;
+        }
+    };
+    switch (term.kind) {
+    case TermKind::HasReceipt:
+        keepIf([&](size_t row) { return receipts_[row] != kNoAmount && receipts_[row] != 0; });
+        return;
+    case TermKind::HasPayment:
+        keepIf([&](size_t row) { return payments_[row] != kNoAmount && payments_[row] != 0; });
+        return;
+    case TermKind::Amount:
+        keepIf([&](size_t row) {
+            return within(receipts_[row], term) || within(payments_[row], term);
+        });
+        return;
+    case TermKind::Dates:
+        keepIf(
+            [&](size_t row) { return days_[row] >= term.firstDay && days_[row] <= term.lastDay; });
+        return;
+    case TermKind::Text:
+    case TermKind::CategoryText:
+    case TermKind::AmountOrText:
+        markTextHits(term);
+        keepIf([&](size_t row) { return hits_[row] != 0; });
+        return;
+    }
+}
+
+// hits_[row] is 1 where the term's text (or, for a bare number, its amount) is found.
+void MovementFinder::markTextHits(const Term& term)
+{
+    const size_t count = size();
+    hits_.assign(count, 0);
+    if (term.text.empty())
+        return;
+    categoryHits_.assign(categories_.size(), 0);
+    for (size_t id = 0; id < categories_.size(); ++id)
+        categoryHits_[id] = categories_[id].find(term.text) != std::string::npos;
+    for (size_t row = 0; row < count; ++row)
+        hits_[row] = categoryHits_[categoryOf_[row]];
+    if (term.kind == TermKind::CategoryText)
+        return;
+    if (term.kind == TermKind::AmountOrText) {
+        for (size_t row = 0; row < count; ++row)
+            hits_[row] |= within(receipts_[row], term) || within(payments_[row], term);
+    }
+    // One search through all descriptions at once; after a hit, on from the next one.
+    const char* const begin = descriptions_.data();
+    const char* const end = begin + descriptions_.size();
+    const char* from = begin;
+    size_t row = 0;
+    while (from < end) {
+        const void* at =
+            ::memmem(from, static_cast<size_t>(end - from), term.text.data(), term.text.size());
+        if (!at)
+            break;
+        const auto offset = static_cast<uint32_t>(static_cast<const char*>(at) - begin);
+        row = static_cast<size_t>(
+                  std::upper_bound(descriptionStarts_.begin() + static_cast<std::ptrdiff_t>(row),
+                                   descriptionStarts_.end(), offset) -
+                  descriptionStarts_.begin()) -
+              1;
+        hits_[row] = 1;
+        from = begin + descriptionStarts_[row + 1];
+    }
+}
+
+} // namespace tamisko::find
