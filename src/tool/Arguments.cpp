@@ -81,6 +81,8 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
             optionsEnded = true;
         } else if (word == "--password-stdin" && accepts(accepted, Option::PasswordStdin)) {
             arguments.passwordFromStdin = true;
+        } else if (word == "--json" && accepts(accepted, Option::Json)) {
+            arguments.json = true;
         } else if (word == "--force" && accepts(accepted, Option::Force)) {
             arguments.force = true;
         } else if (word.starts_with("--locale=") && accepts(accepted, Option::Locale)) {
@@ -105,9 +107,16 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
         } else if (word == "--password") {
             throw UsageError("passwords are not taken from the command line: use "
                              "TAMISKO_PASSWORD or --password-stdin");
+        } else if (accepts(accepted, Option::Words)) {
+            arguments.files.emplace_back(word); // a word such as -κατ:ΔΕΗ
         } else {
             throw UsageError("unknown option " + std::string(word));
         }
+    }
+    if (accepts(accepted, Option::Words) && arguments.files.size() > fileCount) {
+        arguments.words.assign(arguments.files.begin() + static_cast<std::ptrdiff_t>(fileCount),
+                               arguments.files.end());
+        arguments.files.resize(fileCount);
     }
     if (arguments.files.size() != fileCount)
         throw UsageError("expected " + std::to_string(fileCount) + " file name" +

@@ -27,6 +27,8 @@ enum class Option
     Days,   // --days N
     Import, // the options of import (ImportOptions)
     Force,  // --force: write a book even when a running program holds it
+    Json,   // --json
+    Words,  // words after the file names, those that start with '-' too (the find's query)
 };
 
 // The options of the import command, as given (nothing where not given).
@@ -55,10 +57,13 @@ struct Arguments final
     std::optional<std::string> days;
     ImportOptions import;
     bool force = false;
+    bool json = false;
+    std::vector<std::string> words; // after the file names, with Option::Words
 };
 
 // Options may stand anywhere; "--" ends them. Throws UsageError for an option the
-// command does not take or a wrong number of file names.
+// command does not take or a wrong number of file names. With Option::Words, what is
+// neither an option nor one of the file names is a word.
 Arguments parseArguments(std::span<const std::string_view> words, std::span<const Option> accepted,
                          size_t fileCount);
 

@@ -40,6 +40,14 @@ std::span<const Command> commands()
          {Option::PasswordStdin, Option::Import, Option::Force},
          2,
          runImport},
+        {"find",
+         "BOOK [QUERY...] [--json] [--locale NAME]",
+         "print the movements that the query finds, as the table window's find does "
+         "(words, \"phrases\", κατ:NAME, + -, >N <N =N, N..M, dates, -TERM), and their "
+         "totals; with --json one object with the totals and the movements",
+         {Option::PasswordStdin, Option::Locale, Option::Json, Option::Words},
+         1,
+         runFind},
         {"check",
          "FILE",
          "read the document strictly and print its summary",

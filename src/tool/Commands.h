@@ -31,5 +31,6 @@ int runCheck(const Arguments& arguments, std::ostream& out);
 int runCompare(const Arguments& arguments, std::ostream& out);
 int runSeries(const Arguments& arguments, std::ostream& out);
 int runImport(const Arguments& arguments, std::ostream& out);
+int runFind(const Arguments& arguments, std::ostream& out);
 
 } // namespace tamisko::tool

@@ -32,12 +32,8 @@ Json fieldToJson(const Field& field)
 Json tableToJson(MemTable& table, const std::vector<std::string>& fieldNames)
 {
     Json rows = Json::array();
-    for (table.first(); !table.eof(); table.next()) {
-        Json row = Json::object();
-        for (const std::string& name : fieldNames)
-            row[name] = fieldToJson(table.fieldByName(name));
-        rows.push_back(std::move(row));
-    }
+    for (table.first(); !table.eof(); table.next())
+        rows.push_back(recordToJson(table, fieldNames));
     return rows;
 }
 
@@ -157,6 +153,14 @@ void appendJson(std::string& out, const Json& json)
 }
 
 } // namespace
+
+Json recordToJson(MemTable& table, const std::vector<std::string>& fieldNames)
+{
+    Json row = Json::object();
+    for (const std::string& name : fieldNames)
+        row[name] = fieldToJson(table.fieldByName(name));
+    return row;
+}
 
 Json documentToJson(DocumentTables& tables)
 {

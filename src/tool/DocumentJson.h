@@ -2,10 +2,18 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace tamisko::tool {
 
 class DocumentTables;
+} // namespace tamisko::tool
+
+namespace tamisko {
+class MemTable;
+} // namespace tamisko
+
+namespace tamisko::tool {
 
 using Json = nlohmann::ordered_json;
 
@@ -13,6 +21,9 @@ using Json = nlohmann::ordered_json;
 // "Eispraxi", "Pliromi", "Perigrafi"}...]} in file order: dates ISO, amounts numbers,
 // texts UTF-8, null for null fields.
 Json documentToJson(DocumentTables& tables);
+
+// The current record's fields by name, as documentToJson writes them.
+Json recordToJson(MemTable& table, const std::vector<std::string>& fieldNames);
 
 // Fills empty tables from JSON of that form, in its order and with its CatNum values.
 // Throws tamisko::Error naming the first record that does not fit a document.
