@@ -135,20 +135,20 @@ const std::vector<std::string>& LogFieldNames()
     return names;
 }
 
-void WriteDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements)
+void WriteDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements,
+                          const BookExtension& extension)
 {
     WriteTableRecords(stream, categories, CatFieldNames());
     WriteTableRecords(stream, movements, LogFieldNames());
+    WriteBookExtension(stream, extension);
 }
 
-void ReadDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements)
+BookExtension ReadDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements)
 {
     stream.setPosition(0);
     ReadTableRecords(stream, categories, CatFieldNames());
     ReadTableRecords(stream, movements, LogFieldNames());
-    if (const int64_t rest = stream.size() - stream.position(); rest > 0)
-        throw Error("The document holds " + std::to_string(rest) +
-                    (rest == 1 ? " byte" : " bytes") + " after its movements");
+    return ReadBookExtension(stream);
 }
 
 DataMod::DataMod()
@@ -205,6 +205,8 @@ void DataMod::NewDocument()
     CatTable.swapContents(categories);
     LogTable.swapContents(movements);
     DocumentPassword.clear();
+    Schedules.clear();
+    Extension = {};
 }
 
 void DataMod::OpenDocument(const std::string& fileName)
@@ -223,11 +225,14 @@ void DataMod::OpenDocument(const std::string& fileName)
         MemTable movements("LogTable");
         DefineCatTable(categories);
         DefineLogTable(movements, categories);
-        ReadDocumentPayload(*payload, categories, movements);
+        BookExtension extension = ReadDocumentPayload(*payload, categories, movements);
+        std::vector<Schedule> schedules = schedulesOf(extension);
         categories.sortByFields("Category", 0);
 
         CatTable.swapContents(categories);
         LogTable.swapContents(movements);
+        Schedules = std::move(schedules);
+        Extension = std::move(extension);
     } catch (...) {
         DocumentPassword = previousPassword;
         throw;
@@ -239,8 +244,15 @@ void DataMod::SaveDocument(const std::string& fileName)
 {
     ByteStream stream;
     const ViewsSuspended suspended({&LogSource, &CatSource});
-    WriteDocumentPayload(stream, CatTable, LogTable);
+    WriteDocumentPayload(stream, CatTable, LogTable, CurrentExtension());
     SaveProtectedStream(stream, DocumentPassword, fileName, &Cipher);
+}
+
+BookExtension DataMod::CurrentExtension() const
+{
+    BookExtension extension = Extension;
+    storeSchedules(extension, Schedules);
+    return extension;
 }
 
 void DataMod::RecomputeSummary()

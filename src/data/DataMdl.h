@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/BookExtension.h"
 #include "data/FileCipher.h"
 #include "data/MemTable.h"
+#include "data/Schedules.h"
 
 #include <functional>
 #include <string>
@@ -34,13 +36,16 @@ void DefineCatTable(MemTable& table);
 // The movements' lookup field Category is looked up in the given category table.
 void DefineLogTable(MemTable& table, MemTable& categories);
 
-// The document payload: the category block, then the movement block.
+// The document payload: the category block, the movement block and, when the book holds
+// more than its two tables, the extension section.
 const std::vector<std::string>& CatFieldNames(); // CatNum, Category
 const std::vector<std::string>& LogFieldNames(); // Date, CatNum, Eispraxi, Pliromi, Perigrafi
-void WriteDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements);
-// Reads a whole payload from its start into the tables; bytes left over after the
-// movement block are an Error like every other flaw of the record stream.
-void ReadDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements);
+void WriteDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements,
+                          const BookExtension& extension = {});
+// Reads a whole payload from its start into the tables and returns its extension; bytes
+// after the movement block that are not one intact extension section are an Error like
+// every other flaw of the record stream.
+BookExtension ReadDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements);
 
 // The one place where a cash book lives in memory.
 class DataMod final
@@ -61,6 +66,13 @@ public:
     double FirstDate = 0;
     double LastDate = 0;
     std::string DocumentPassword; // cp1253; empty: saved unprotected
+    // The schedules of the book, in its order.
+    std::vector<Schedule> Schedules;
+    // The book's extension section as read: parts of later versions travel unchanged.
+    BookExtension Extension;
+
+    // The extension section a save writes now: Extension with the known parts refreshed.
+    BookExtension CurrentExtension() const;
 
     void setNotifier(DocumentNotifier* notifier);
     // The password prompt of GetOpenPassword: fills the password (cp1253), returns

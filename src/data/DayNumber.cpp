@@ -1,5 +1,7 @@
 #include "data/DayNumber.h"
 
+#include <ctime>
+
 namespace tamisko::days {
 namespace {
 
@@ -69,6 +71,14 @@ int dayOfWeek(int32_t dayNumber)
     // Day 0 (30 December 1899) was a Saturday.
     const int r = (dayNumber + 6) % 7;
     return r < 0 ? r + 7 : r;
+}
+
+int32_t today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return fromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
 }
 
 } // namespace tamisko::days

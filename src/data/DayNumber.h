@@ -30,4 +30,7 @@ bool inValidRange(double dayNumber);
 // 0 = Sunday .. 6 = Saturday.
 int dayOfWeek(int32_t dayNumber);
 
+// Today in the local time zone.
+int32_t today();
+
 } // namespace tamisko::days

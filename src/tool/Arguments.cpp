@@ -85,6 +85,9 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
             arguments.json = true;
         } else if (word == "--force" && accepts(accepted, Option::Force)) {
             arguments.force = true;
+        } else if (accepts(accepted, Option::Today) &&
+                   takeDateOption(words, i, "--today", arguments.today)) {
+            // taken with its value
         } else if (word.starts_with("--locale=") && accepts(accepted, Option::Locale)) {
             arguments.locale = std::string(word.substr(9));
         } else if (word == "--locale" && accepts(accepted, Option::Locale)) {

@@ -29,6 +29,7 @@ enum class Option
     Force,  // --force: write a book even when a running program holds it
     Json,   // --json
     Words,  // words after the file names, those that start with '-' too (the find's query)
+    Today,  // --today DATE
 };
 
 // The options of the import command, as given (nothing where not given).
@@ -59,6 +60,7 @@ struct Arguments final
     bool force = false;
     bool json = false;
     std::vector<std::string> words; // after the file names, with Option::Words
+    std::optional<std::string> today;
 };
 
 // Options may stand anywhere; "--" ends them. Throws UsageError for an option the

@@ -32,5 +32,7 @@ int runCompare(const Arguments& arguments, std::ostream& out);
 int runSeries(const Arguments& arguments, std::ostream& out);
 int runImport(const Arguments& arguments, std::ostream& out);
 int runFind(const Arguments& arguments, std::ostream& out);
+int runSchedules(const Arguments& arguments, std::ostream& out);
+int runDue(const Arguments& arguments, std::ostream& out);
 
 } // namespace tamisko::tool

@@ -6,6 +6,7 @@
 #include "data/Errors.h"
 #include "data/Format.h"
 #include "tool/Documents.h"
+#include "tool/ScheduleJson.h"
 
 #include <algorithm>
 #include <set>
@@ -116,13 +117,14 @@ void tableFromJson(const Json& json, const char* list, MemTable& table,
     }
 }
 
-void requireUniqueCategoryNumbers(const Json& categories)
+std::set<int64_t> requireUniqueCategoryNumbers(const Json& categories)
 {
     std::set<int64_t> seen;
     for (size_t i = 0; i < categories.size(); ++i) {
         if (!seen.insert(categories[i].at("CatNum").get<int64_t>()).second)
             invalid({"categories", i}, "CatNum", "appears twice");
     }
+    return seen;
 }
 
 void appendJson(std::string& out, const Json& json)
@@ -167,6 +169,14 @@ Json documentToJson(DocumentTables& tables)
     Json json = Json::object();
     json["categories"] = tableToJson(tables.categories, CatFieldNames());
     json["movements"] = tableToJson(tables.movements, LogFieldNames());
+    if (!tables.schedules.empty()) {
+        Json schedules = Json::array();
+        for (const Schedule& schedule : tables.schedules)
+            schedules.push_back(scheduleToJson(schedule));
+        json["schedules"] = std::move(schedules);
+    }
+    if (Json others = otherPartsToJson(tables.extension); !others.empty())
+        json["otherParts"] = std::move(others);
     return json;
 }
 
@@ -175,12 +185,26 @@ void documentFromJson(const Json& json, DocumentTables& tables)
     if (!json.is_object() || !json.contains("categories") || !json.contains("movements"))
         throw Error("expected an object with \"categories\" and \"movements\"");
     for (const auto& item : json.items()) {
-        if (item.key() != "categories" && item.key() != "movements")
+        if (item.key() != "categories" && item.key() != "movements" && item.key() != "schedules" &&
+            item.key() != "otherParts")
             throw Error("unknown key \"" + item.key() + "\"");
     }
     tableFromJson(json, "categories", tables.categories, CatFieldNames());
-    requireUniqueCategoryNumbers(json.at("categories"));
+    const std::set<int64_t> categoryNumbers = requireUniqueCategoryNumbers(json.at("categories"));
     tableFromJson(json, "movements", tables.movements, LogFieldNames());
+    if (json.contains("schedules")) {
+        const Json& schedules = json.at("schedules");
+        if (!schedules.is_array())
+            throw Error("schedules: expected an array");
+        for (size_t i = 0; i < schedules.size(); ++i) {
+            Schedule schedule = scheduleFromJson(schedules[i], i);
+            if (!categoryNumbers.contains(schedule.catNum))
+                invalid({"schedules", i}, "CatNum", "not the number of a category of the book");
+            tables.schedules.push_back(std::move(schedule));
+        }
+    }
+    if (json.contains("otherParts"))
+        otherPartsFromJson(json.at("otherParts"), tables.extension);
 }
 
 std::string formatJson(const Json& json)

@@ -49,7 +49,8 @@ void readDocument(const std::string& fileName, const std::string& password, Docu
             });
         if (!payload)
             throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
-        ReadDocumentPayload(*payload, tables.categories, tables.movements);
+        tables.extension = ReadDocumentPayload(*payload, tables.categories, tables.movements);
+        tables.schedules = schedulesOf(tables.extension);
     });
 }
 
@@ -68,7 +69,9 @@ void openDocument(const std::string& fileName, const std::string& password, Data
 void writeDocument(const std::string& fileName, const std::string& password, DocumentTables& tables)
 {
     ByteStream payload;
-    WriteDocumentPayload(payload, tables.categories, tables.movements);
+    BookExtension extension = tables.extension;
+    storeSchedules(extension, tables.schedules);
+    WriteDocumentPayload(payload, tables.categories, tables.movements, extension);
     FileCipher cipher;
     SaveProtectedStream(payload, password, fileName, &cipher);
 }

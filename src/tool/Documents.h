@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/BookExtension.h"
 #include "data/MemTable.h"
+#include "data/Schedules.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +13,8 @@ class DataMod;
 
 namespace tamisko::tool {
 
-// The two tables of a document in file order: the categories are not kept sorted.
+// The two tables of a document in file order (the categories are not kept sorted), its
+// schedules and the other parts of its extension section.
 class DocumentTables final
 {
 public:
@@ -21,6 +24,8 @@ public:
 
     MemTable categories{"CatTable"};
     MemTable movements{"LogTable"};
+    std::vector<Schedule> schedules;
+    BookExtension extension; // as read; the schedules above take the place of theirs
 };
 
 // Reads a document strictly, decrypting with the given password (cp1253) when the file

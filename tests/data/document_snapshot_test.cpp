@@ -48,6 +48,35 @@ TEST_P(DocumentSnapshotTest, IsWhatASaveWritesAndLeavesAMovementBeingTypedAlone)
     EXPECT_EQ(snapshot, readFile(dir.file("saved.tmk")));
 }
 
+// A recovery copy is a whole book: the schedules and the parts of later versions too.
+TEST_P(DocumentSnapshotTest, CarriesTheExtensionSectionAsASaveDoes)
+{
+    data.NewDocument();
+    data.DocumentPassword = GetParam();
+    addMovement(45000, 12.5);
+    Schedule rent;
+    rent.name = "rent";
+    rent.catNum = 3;
+    rent.start = 45000;
+    rent.rule = "FREQ=MONTHLY";
+    data.Schedules.push_back(rent);
+    data.Extension.set("later", {1, 2});
+
+    const Bytes snapshot = DocumentSnapshot(data);
+    data.SaveDocument(dir.file("saved.tmk"));
+    EXPECT_EQ(snapshot, readFile(dir.file("saved.tmk")));
+
+    DataMod reopened;
+    reopened.setPasswordPrompt([&](std::string& typed) {
+        typed = GetParam();
+        return true;
+    });
+    writeFile(dir.file("copy.tmk"), snapshot);
+    reopened.OpenDocument(dir.file("copy.tmk"));
+    EXPECT_EQ(reopened.Schedules, data.Schedules);
+    EXPECT_EQ(*reopened.Extension.find("later"), (std::vector<uint8_t>{1, 2}));
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndProtected, DocumentSnapshotTest, ::testing::Values("", "δοκιμή"));
 
 TEST(FileFingerprintTest, TellsContentChangesFromTouches)
