@@ -129,8 +129,10 @@ BookExtension ReadBookExtension(ByteStream& stream)
                     " after its movements that are not an extension section");
     const auto version = static_cast<uint16_t>(getLe(tail + kSignature.size(), 2));
     if (version != kBookExtensionVersion)
-        damaged("has version " + std::to_string(version) +
-                ", which this program cannot read (it was written by a newer version)");
+        throw NewerFormatError("The extension section after the movements has version " +
+                               std::to_string(version) +
+                               ", which this program cannot read (it was written by a newer "
+                               "version)");
     const uint64_t length = getLe(tail + kSignature.size() + 2, 4);
     const auto checksum = static_cast<uint32_t>(getLe(tail + kSignature.size() + 6, 4));
     if (length != static_cast<uint64_t>(rest) - kHeaderSize)

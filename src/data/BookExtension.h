@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Errors.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +10,13 @@
 namespace tamisko {
 
 class ByteStream;
+
+// A book that a newer version of the program wrote in a form this one cannot read.
+class NewerFormatError final : public Error
+{
+public:
+    using Error::Error;
+};
 
 // What a book holds beyond its two tables (schedules and whatever later versions add),
 // as named parts of bytes in the book's order. A part this program does not know is

@@ -345,6 +345,12 @@ void DataMod::BulkChange(const std::function<void()>& work, Amounts amounts)
         RecomputeSummary();
 }
 
+void DataMod::SchedulesChanged()
+{
+    if (notifier_)
+        notifier_->sendDataModified();
+}
+
 void DataMod::CatTableAfterPost(MemTable&)
 {
     if (bulkChange_)

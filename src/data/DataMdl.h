@@ -106,6 +106,9 @@ public:
     };
     void BulkChange(const std::function<void()>& work, Amounts amounts = Amounts::Change);
 
+    // The schedules or their state changed: the document is modified.
+    void SchedulesChanged();
+
     void CatTableAfterPost(MemTable& dataSet);
     void LogTableAfterPost(MemTable& dataSet);
 

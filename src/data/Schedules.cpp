@@ -280,7 +280,8 @@ std::vector<Schedule> decodeSchedules(const std::vector<uint8_t>& bytes)
         ReadValueRow(stream, head);
         expectType(head[0], VarType::Integer, "version");
         if (head[0].toInt32() != kPartVersion)
-            malformed("they were written by a newer version of the program");
+            throw NewerFormatError("The book's schedules cannot be read: they were written by "
+                                   "a newer version of the program");
         const int32_t count = readCount(head[1], stream, "number of schedules");
         for (int32_t n = 0; n < count; ++n) {
             Variant fixed[kFixedValues];
@@ -322,6 +323,8 @@ std::vector<Schedule> decodeSchedules(const std::vector<uint8_t>& bytes)
                 malformed(problem);
             schedules.push_back(std::move(schedule));
         }
+    } catch (const NewerFormatError&) {
+        throw;
     } catch (const Error& error) {
         const std::string message = error.what();
         if (message.starts_with("The book's schedules"))
