@@ -14,6 +14,15 @@ namespace tamisko::bench {
 // that the book teaches their categories. Returns the file's path.
 std::string generateStatement(const std::string& directory, int rows);
 
+// Writes (once per process) an OFX 1 statement of `rows` transactions, each with its
+// FITID, name and memo, as a bank's export gives it. Returns the file's path.
+std::string generateOfxStatement(const std::string& directory, int rows);
+
+// Writes (once per process) a hostile CSV of about `bytes` bytes: a header and two
+// movements around lines of junk a careless export or an attacker may give (rows of
+// hundreds of cells, broken dates, amounts that are no numbers, unclosed quotes).
+std::string generateHostileCsv(const std::string& directory, size_t bytes);
+
 // Reads the statement and checks it against the book (categories and duplicates), as
 // the import does before it asks; returns the rows it would import.
 int readAndCheckStatement(const std::string& statement, DataMod& book);

@@ -227,6 +227,24 @@ void importReadAndCheck(benchmark::State& state, Book& b)
         benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
 }
 
+// A 100,000-transaction OFX statement, read and checked against the book.
+void importOfxReadAndCheck(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateOfxStatement(b.directory, kStatementRows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
+}
+
+// A 4 MB CSV of junk around two movements, read and checked against the book.
+constexpr size_t kHostileBytes = 4 << 20;
+
+void importHostileReadAndCheck(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateHostileCsv(b.directory, kHostileBytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
+}
+
 // The bulk step alone; the import is taken back outside the timing.
 void importBulkStep(benchmark::State& state, Book& b)
 {
@@ -253,6 +271,38 @@ void locateMissingDay(benchmark::State& state, Book& b)
 // Baselines --------------------------------------------------------------------------
 
 // Reads the statement and splits every line at its semicolons, reading the amount.
+// The OFX file read, with every amount after its tag turned into a number.
+void scanOfxAmounts(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateOfxStatement(b.directory, kStatementRows);
+    for (auto _ : state) {
+        const std::vector<char> file = baseline::readFile(statement);
+        const std::string_view text(file.data(), file.size());
+        std::vector<double> amounts;
+        for (size_t at = text.find("<TRNAMT>"); at != std::string_view::npos;
+             at = text.find("<TRNAMT>", at + 1))
+            amounts.push_back(std::strtod(text.data() + at + 8, nullptr));
+        benchmark::DoNotOptimize(amounts.data());
+    }
+}
+
+// The junk file read and split into lines and cells.
+void splitHostileLines(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateHostileCsv(b.directory, kHostileBytes);
+    for (auto _ : state) {
+        const std::vector<char> file = baseline::readFile(statement);
+        std::string_view text(file.data(), file.size());
+        size_t cells = 0;
+        while (!text.empty()) {
+            const size_t end = std::min(text.find('\n'), text.size());
+            cells += static_cast<size_t>(std::count(text.begin(), text.begin() + end, ';')) + 1;
+            text.remove_prefix(std::min(end + 1, text.size()));
+        }
+        benchmark::DoNotOptimize(cells);
+    }
+}
+
 void splitStatement(benchmark::State& state, Book& b)
 {
     const std::string statement = generateStatement(b.directory, kStatementRows);
@@ -533,6 +583,10 @@ std::vector<Operation> operations()
          splitStatement, 0, 1000},
         {"import 10^5-row CSV: bulk step", "push_back + summary loop", importBulkStep,
          pushStatementAndSummarize, 0, 300},
+        {"import 10^5-row OFX: read+check", "read + find amounts + strtod", importOfxReadAndCheck,
+         scanOfxAmounts, 0, 2000},
+        {"import 4 MB junk CSV: read+check", "read + split lines and cells",
+         importHostileReadAndCheck, splitHostileLines, 0, 1000},
     };
 }
 
@@ -650,40 +704,53 @@ int reportImportMemory(int size)
     if (child == 0) {
         generateBook(gBooksDirectory, size);
         generateStatement(gBooksDirectory, kStatementRows);
+        generateOfxStatement(gBooksDirectory, kStatementRows);
+        generateHostileCsv(gBooksDirectory, kHostileBytes);
         std::_Exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     const std::string bookFile = gBooksDirectory + "/book-" + std::to_string(size) + ".tmk";
     const std::string statement = generateStatement(gBooksDirectory, kStatementRows);
-    const double fileMb = static_cast<double>(std::filesystem::file_size(statement)) / 1048576.0;
+    const std::string ofx = generateOfxStatement(gBooksDirectory, kStatementRows);
+    const std::string hostile = generateHostileCsv(gBooksDirectory, kHostileBytes);
 
     DataMod module;
     module.OpenDocument(bookFile);
-    const long book = residentKilobytes("VmRSS:");
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak counts from here
-    long peak = 0;
-    int imported = 0;
-    {
-        const import::ImportPreview preview = import::previewImport(
-            import::readImportFile(statement, {}), module.CatTable, module.LogTable);
-        imported = import::applyImport(module, preview).imported;
-        peak = residentKilobytes("VmHWM:");
+    for (const auto& [label, file] :
+         {std::pair{"statement", statement}, std::pair{"OFX statement", ofx},
+          std::pair{"junk CSV", hostile}}) {
+        const double fileMb = static_cast<double>(std::filesystem::file_size(file)) / 1048576.0;
+        ::malloc_trim(0);
+        const long book = residentKilobytes("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak counts from here
+        long peak = 0;
+        int imported = 0;
+        import::ImportUndo undo;
+        {
+            const import::ImportPreview preview = import::previewImport(
+                import::readImportFile(file, {}), module.CatTable, module.LogTable);
+            const import::ImportOutcome outcome = import::applyImport(module, preview);
+            imported = outcome.imported;
+            undo = outcome.undo;
+            peak = residentKilobytes("VmHWM:");
+        }
+        ::malloc_trim(0);
+        // What stays is the book with its new movements; the rest was the import's.
+        const long after = residentKilobytes("VmRSS:");
+        const auto mb = [](long kilobytes) {
+            return static_cast<double>(kilobytes) / 1024.0;
+        };
+        const double importMb = mb(peak - after);
+        std::printf("\nimport of the %s (%.1f MB) into the %d-movement book: %d "
+                    "imported; resident %.1f MB before, peak %.1f MB, %.1f MB after\n",
+                    label, fileMb, size, imported, mb(book), mb(peak), mb(after));
+        std::printf("  the book grew by %.1f MB; the import took %.1f MB more at its peak = "
+                    "%.2f x the file size; goal <= 3 x file = %.1f MB: %s\n",
+                    mb(after - book), importMb, importMb / fileMb, 3 * fileMb,
+                    importMb <= 3 * fileMb ? "met" : "MISSED");
+        import::undoImport(module, undo);
     }
-    ::malloc_trim(0);
-    // What stays is the book with its new movements; the rest was the import's.
-    const long after = residentKilobytes("VmRSS:");
-    const auto mb = [](long kilobytes) {
-        return static_cast<double>(kilobytes) / 1024.0;
-    };
-    const double importMb = mb(peak - after);
-    std::printf("\nimport of the %d-row statement (%.1f MB) into the %d-movement book: %d "
-                "imported; resident %.1f MB before, peak %.1f MB, %.1f MB after\n",
-                kStatementRows, fileMb, size, imported, mb(book), mb(peak), mb(after));
-    std::printf("  the book grew by %.1f MB; the import took %.1f MB more at its peak = "
-                "%.2f x the file size; goal <= 3 x file = %.1f MB: %s\n",
-                mb(after - book), importMb, importMb / fileMb, 3 * fileMb,
-                importMb <= 3 * fileMb ? "met" : "MISSED");
     return 0;
 }
 

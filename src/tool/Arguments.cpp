@@ -63,7 +63,8 @@ bool takeImportOption(std::span<const std::string_view> words, size_t& i, Import
            takeValueOption(words, i, "--encoding", "utf-8, cp1253 or iso-8859-7",
                            options.encoding) ||
            takeValueOption(words, i, "--category", "a category name", options.category) ||
-           takeValueOption(words, i, "--account", "an account name", options.account);
+           takeValueOption(words, i, "--account", "an account name", options.account) ||
+           takeValueOption(words, i, "--currency", "a currency code such as USD", options.currency);
 }
 
 } // namespace

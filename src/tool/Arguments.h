@@ -42,6 +42,7 @@ struct ImportOptions
     std::optional<std::string> encoding;
     std::optional<std::string> category;
     std::optional<std::string> account;
+    std::optional<std::string> currency; // a currency other than the book's, accepted
     bool create = false;
     bool dryRun = false;
     bool keepDuplicates = false;

@@ -9,6 +9,7 @@
 #include "tool/Password.h"
 #include "tool/WriteLock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -17,6 +18,9 @@ namespace tamisko::tool {
 namespace {
 
 using namespace tamisko::import;
+
+// The exit status when the file was read but some of its rows did not come in.
+constexpr int kExitRowsLeftOut = 3;
 
 int columnNumber(std::string_view text, std::string_view key)
 {
@@ -94,6 +98,8 @@ ReadSettings readSettings(const ImportOptions& options)
         settings.columns = parseColumns(*options.columns);
     if (options.account)
         settings.account = *options.account;
+    if (options.currency)
+        settings.acceptedCurrency = *options.currency;
     return settings;
 }
 
@@ -131,8 +137,13 @@ Json outcomeJson(const ImportPreview& preview, const ImportOutcome& outcome)
     json["rows"] = file.dataRows;
     json["imported"] = outcome.imported;
     json["duplicates"] = preview.duplicateCount();
-    json["invalid"] = linesJson(invalid);
+    json["possible_duplicates"] = preview.countOf(RowMark::PossibleDuplicate);
+    json["invalid"] = linesJson(invalid); // the first ones, with their lines
+    json["invalid_count"] = file.invalidRows();
     json["skipped_lines"] = linesJson(skipped);
+    json["skipped_count"] = file.skippedLines;
+    json["rounded_amounts"] = file.roundedAmounts;
+    json["notices"] = file.notices;
     json["categories_created"] = created;
     json["receipts"] = roundedSum(outcome.receipts);
     json["payments"] = roundedSum(outcome.payments);
@@ -150,6 +161,22 @@ Json outcomeJson(const ImportPreview& preview, const ImportOutcome& outcome)
         json["decimal"] = std::string(1, file.settings.decimalSign);
     }
     return json;
+}
+
+// What the command line says to decide what the file leaves open.
+std::string optionFor(const ImportChoiceNeeded& question)
+{
+    switch (question.kind()) {
+    case ImportChoiceNeeded::Kind::Account:
+        return "Διαλέξτε λογαριασμό με --account ΟΝΟΜΑ.";
+    case ImportChoiceNeeded::Kind::Currency:
+        return "Για εισαγωγή χωρίς μετατροπή δώστε --currency " +
+               (question.options().empty() ? std::string("ΝΟΜΙΣΜΑ") : question.options().front()) +
+               ".";
+    case ImportChoiceNeeded::Kind::DateOrder:
+        return "Δώστε τη σειρά με --date-order dmy (ημέρα πρώτα) ή --date-order mdy (μήνας πρώτα).";
+    }
+    return {};
 }
 
 } // namespace
@@ -186,6 +213,8 @@ int runImport(const Arguments& arguments, std::ostream& out)
     ImportFile file;
     try {
         file = readImportFile(source, settings);
+    } catch (const ImportChoiceNeeded& question) {
+        throw Error(source + ": " + question.what() + "\n" + optionFor(question));
     } catch (const ImportError& error) {
         throw Error(source + ": " + error.what());
     }
@@ -196,7 +225,13 @@ int runImport(const Arguments& arguments, std::ostream& out)
     if (!options.dryRun && (outcome.imported > 0 || !exists))
         data.SaveDocument(book);
     out << formatJson(outcomeJson(preview, outcome)) << '\n';
-    return 0;
+    // Rows neither imported nor known to the book already: refused, or left to a person.
+    const bool rowsLeftOut =
+        preview.file.invalidRows() > 0 ||
+        std::any_of(preview.rows.begin(), preview.rows.end(), [](const PreviewRow& row) {
+            return row.mark == RowMark::PossibleDuplicate && !row.include;
+        });
+    return rowsLeftOut ? kExitRowsLeftOut : 0;
 }
 
 } // namespace tamisko::tool

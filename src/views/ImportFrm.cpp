@@ -381,9 +381,12 @@ bool ImportForm::openFile(const QString& fileName)
     ReadSettings requested = automaticSettings();
     ImportFile file;
     try {
+        std::optional<ImportFile> read = readAsking(content, requested, name);
+        if (!read)
+            return false;
+        file = std::move(*read);
         const BusyCursor busy;
         StepProgress progress(*ProgressBar, progressDelay_);
-        file = readImport(content, requested, name, progress.callback());
         // A statement of a known header is read as the user confirmed it last time.
         if (file.settings.format == Format::Delimited) {
             if (auto remembered = memory_.recall(file.header)) {
@@ -419,6 +422,76 @@ bool ImportForm::openFile(const QString& fileName)
     return true;
 }
 
+std::optional<ImportFile> ImportForm::readAsking(std::string_view content, ReadSettings& requested,
+                                                 const std::string& name)
+{
+    for (;;) {
+        try {
+            const BusyCursor busy;
+            StepProgress progress(*ProgressBar, progressDelay_);
+            return readImport(content, requested, name, progress.callback());
+        } catch (const ImportChoiceNeeded& question) {
+            if (!askChoice(question, requested))
+                return std::nullopt;
+        }
+    }
+}
+
+bool ImportForm::askChoice(const ImportChoiceNeeded& question, ReadSettings& requested)
+{
+    const QString text = QString::fromStdString(question.what());
+    const std::vector<std::string>& options = question.options();
+    switch (question.kind()) {
+    case ImportChoiceNeeded::Kind::Account: {
+        ChoiceRequest request;
+        request.caption = QStringLiteral("Λογαριασμός");
+        request.prompt = QStringLiteral("Από ποιον λογαριασμό να γίνει η εισαγωγή;");
+        request.headers = {QStringLiteral("Λογαριασμός"), QStringLiteral("Νόμισμα"),
+                           QStringLiteral("Κινήσεις")};
+        for (const std::string& option : options) {
+            for (const AccountSummary& account : question.accounts()) {
+                if (account.name == option)
+                    request.rows.append({QString::fromStdString(account.name),
+                                         QString::fromStdString(account.currency),
+                                         QString::number(account.movements)});
+            }
+        }
+        const auto chosen = DialogService::instance().chooseRow(request);
+        if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= options.size())
+            return false;
+        requested.account = options[static_cast<size_t>(*chosen)];
+        return true;
+    }
+    case ImportChoiceNeeded::Kind::Currency: {
+        const auto answer = DialogService::instance().message(
+            {QString(), text + QStringLiteral("\n\nΝα γίνει η εισαγωγή;"), QMessageBox::Question,
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No});
+        if (answer != QMessageBox::Yes || options.empty())
+            return false;
+        requested.acceptedCurrency = options.front();
+        return true;
+    }
+    case ImportChoiceNeeded::Kind::DateOrder: {
+        ChoiceRequest request;
+        request.caption = QStringLiteral("Σειρά ημερομηνίας");
+        request.prompt = text;
+        request.headers = {QStringLiteral("Σειρά")};
+        for (const std::string& option : options) {
+            request.rows.append({option == dateOrderName(DateOrder::MonthDayYear)
+                                     ? QStringLiteral("μήνας/ημέρα/έτος")
+                                     : QStringLiteral("ημέρα/μήνας/έτος")});
+        }
+        const auto chosen = DialogService::instance().chooseRow(request);
+        if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= options.size())
+            return false;
+        requested.dateOrder = dateOrderFromName(options[static_cast<size_t>(*chosen)])
+                                  .value_or(DateOrder::DayMonthYear);
+        return true;
+    }
+    }
+    return false;
+}
+
 bool ImportForm::isMappingStep() const
 {
     return Pages->currentWidget() == MappingPage;
@@ -432,10 +505,11 @@ bool ImportForm::isPreviewStep() const
 bool ImportForm::reread()
 {
     try {
-        const BusyCursor busy;
-        StepProgress progress(*ProgressBar, progressDelay_);
-        file_ = readImport(content_, requested_, QFile::encodeName(fileName_).toStdString(),
-                           progress.callback());
+        std::optional<ImportFile> read =
+            readAsking(content_, requested_, QFile::encodeName(fileName_).toStdString());
+        if (!read)
+            return false;
+        file_ = std::move(*read);
     } catch (const std::exception& error) {
         lblProblem->setText(errorText(error));
         lblProblem->show();
@@ -472,9 +546,9 @@ void ImportForm::refreshMapping()
     QString layout = used.headerLine > 0
                          ? QStringLiteral("Επικεφαλίδα στη γραμμή %1.").arg(used.headerLine)
                          : QStringLiteral("Το αρχείο δεν έχει επικεφαλίδα.");
-    if (!file_.skipped.empty())
+    if (file_.skippedLines > 0)
         layout += QStringLiteral(" Παραλείπονται %1 γραμμές πριν ή μετά τις κινήσεις.")
-                      .arg(file_.skipped.size());
+                      .arg(file_.skippedLines);
     layout += QStringLiteral(" Διαλέξτε τι περιέχει κάθε στήλη:");
     lblLayout->setText(layout);
     fillSampleGrid();
@@ -618,8 +692,10 @@ void ImportForm::updateCounts()
                        .arg(counts.included)
                        .arg(counts.duplicates)
                        .arg(counts.invalid);
-    if (!file_.skipped.empty())
-        text += QStringLiteral(" · παραλείπονται: %1").arg(file_.skipped.size());
+    if (counts.possibleDuplicates > 0)
+        text += QStringLiteral(" · πιθανές διπλές: %1").arg(counts.possibleDuplicates);
+    if (file_.skippedLines > 0)
+        text += QStringLiteral(" · παραλείπονται: %1").arg(file_.skippedLines);
     lblCounts->setText(text);
     btnOK->setEnabled(counts.included > 0);
 }

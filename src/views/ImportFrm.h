@@ -6,6 +6,7 @@
 #include "views/ImportMappingMemory.h"
 
 #include <functional>
+#include <optional>
 #include <QString>
 #include <string>
 
@@ -107,6 +108,11 @@ private:
     class StepProgress;
 
     void setUp();
+    // Reads the content, asking the user what the file leaves open (an account, a
+    // currency, the order of dates) and reading again; nothing when the user cancels.
+    std::optional<import::ImportFile>
+    readAsking(std::string_view content, import::ReadSettings& requested, const std::string& name);
+    bool askChoice(const import::ImportChoiceNeeded& question, import::ReadSettings& requested);
     import::ReadSettings automaticSettings() const;
     // Reads the content by requested_; false (and the problem shown) when it does not.
     bool reread();

@@ -32,6 +32,41 @@ QString categorySourceText(CategorySource source)
     return QStringLiteral("Προεπιλεγμένη κατηγορία");
 }
 
+// The mark a row carries in the tick column; none for a new row (and for marks this
+// window does not know yet).
+QString markText(RowMark mark)
+{
+    switch (mark) {
+    case RowMark::Duplicate:
+        return QStringLiteral("διπλή");
+    case RowMark::PossibleDuplicate:
+        return QStringLiteral("πιθανή διπλή");
+    case RowMark::OpeningBalance:
+        return QStringLiteral("αρχικό υπόλοιπο");
+    case RowMark::New:
+        break;
+    }
+    return {};
+}
+
+QString markExplanation(RowMark mark)
+{
+    switch (mark) {
+    case RowMark::Duplicate:
+        return QStringLiteral("Η κίνηση υπάρχει ήδη στο βιβλίο· εισάγεται μόνο αν τη "
+                              "σημειώσετε.");
+    case RowMark::PossibleDuplicate:
+        return QStringLiteral("Το βιβλίο έχει κίνηση της ίδιας ημέρας και του ίδιου ποσού με "
+                              "άλλη περιγραφή· εισάγεται μόνο αν τη σημειώσετε.");
+    case RowMark::OpeningBalance:
+        return QStringLiteral("Το αρχικό υπόλοιπο του λογαριασμού μπαίνει μόνο σε κενό βιβλίο· "
+                              "εισάγεται μόνο αν το σημειώσετε.");
+    case RowMark::New:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 ImportPreviewModel::ImportPreviewModel(RegionalSettings settings, QObject* parent)
@@ -56,7 +91,8 @@ ImportPreviewModel::Counts ImportPreviewModel::counts() const
             continue;
         }
         counts.included += row.include ? 1 : 0;
-        counts.duplicates += row.duplicate ? 1 : 0;
+        counts.duplicates += row.mark == RowMark::Duplicate ? 1 : 0;
+        counts.possibleDuplicates += row.mark == RowMark::PossibleDuplicate ? 1 : 0;
     }
     return counts;
 }
@@ -95,9 +131,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         switch (column) {
         case Include:
-            return !valid           ? QStringLiteral("άκυρη")
-                   : item.duplicate ? QStringLiteral("διπλή")
-                                    : QString();
+            return valid ? markText(item.mark) : QStringLiteral("άκυρη");
         case Line:
             return row.line;
         case Date:
@@ -120,22 +154,21 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (!valid)
             return QString::fromStdString(row.reason);
-        if (item.duplicate)
-            return QStringLiteral("Η κίνηση υπάρχει ήδη στο βιβλίο· εισάγεται μόνο αν τη "
-                                  "σημειώσετε.");
+        if (const QString explanation = markExplanation(item.mark); !explanation.isEmpty())
+            return explanation;
         if (column == Category)
             return categorySourceText(item.source);
         return {};
     case Qt::BackgroundRole:
         if (!valid)
             return QBrush(kInvalidBackground);
-        if (item.duplicate)
+        if (item.mark != RowMark::New)
             return QBrush(kDuplicateBackground);
         return {};
     case Qt::ForegroundRole:
         if (!valid)
             return QBrush(kInvalidText);
-        if (item.duplicate)
+        if (item.mark != RowMark::New)
             return QBrush(kDuplicateText);
         return {};
     case Qt::TextAlignmentRole:

@@ -35,6 +35,7 @@ public:
         int rows = 0;
         int included = 0;
         int duplicates = 0;
+        int possibleDuplicates = 0;
         int invalid = 0;
     };
 

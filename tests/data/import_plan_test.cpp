@@ -5,6 +5,7 @@
 #include "data/DayNumber.h"
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
+#include "TestFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,12 @@ std::string cp(std::string_view utf8)
 std::string utf8(std::string_view bytes)
 {
     return cp1253::toUtf8OrThrow(bytes);
+}
+
+std::string fixture(const std::string& name)
+{
+    const testing::Bytes bytes = testing::readFile(TAMISKO_TEST_DATA_DIR "/import/" + name);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 double day(int d)
@@ -146,7 +153,7 @@ TEST_F(ImportPlanTest, DuplicatesCountWithMultiplicity)
     std::vector<bool> duplicate;
     std::vector<bool> included;
     for (const PreviewRow& row : p.rows) {
-        duplicate.push_back(row.duplicate);
+        duplicate.push_back(row.duplicate());
         included.push_back(row.include);
     }
     EXPECT_THAT(duplicate, ::testing::ElementsAre(true, true, false, false, false));
@@ -157,6 +164,61 @@ TEST_F(ImportPlanTest, DuplicatesCountWithMultiplicity)
     keep.keepDuplicates = true;
     EXPECT_EQ(preview("Date;Description;Amount\n01/01/2024;φούρνος;-10,00\n", keep).includedCount(),
               1);
+}
+
+// The same bank's QIF after its CSV: the same movements under other descriptions.
+TEST_F(ImportPlanTest, TheSameMovementsUnderOtherTextsArePossibleDuplicates)
+{
+    applyImport(data, previewImport(readImport(fixture("same-bank-export.csv"), {}), data.CatTable,
+                                    data.LogTable));
+    const ImportPreview p = previewImport(readImport(fixture("same-bank-export.qif"), {}),
+                                          data.CatTable, data.LogTable);
+    std::vector<RowMark> marks;
+    std::vector<bool> included;
+    for (const PreviewRow& row : p.rows) {
+        marks.push_back(row.mark);
+        included.push_back(row.include);
+    }
+    EXPECT_THAT(marks, ::testing::ElementsAre(RowMark::PossibleDuplicate,
+                                              RowMark::PossibleDuplicate, RowMark::Duplicate,
+                                              RowMark::PossibleDuplicate, RowMark::New));
+    EXPECT_THAT(included, ::testing::ElementsAre(false, false, false, false, true));
+}
+
+// Two movements of one day and amount differ by their text, or by the bank's id.
+TEST_F(ImportPlanTest, TwinsAreToldApartByTextAndTransactionId)
+{
+    addMovement(2, "τρόφιμα", 2.5, "Φούρνος");
+    const auto transaction = [](const char* id, const char* name) {
+        return std::string("<STMTTRN><DTPOSTED>20240102<TRNAMT>-2.50<FITID>") + id + "<NAME>" +
+               name + "</STMTTRN>\n";
+    };
+    const std::string ofx = "OFXHEADER:100\n\n<OFX><BANKTRANLIST>\n" + transaction("1", "Φούρνος") +
+                            transaction("2", "Φούρνος") + transaction("2", "Φούρνος") +
+                            transaction("3", "Καφές") + "</BANKTRANLIST></OFX>\n";
+    const ImportPreview p = previewImport(readImport(ofx, {}), data.CatTable, data.LogTable);
+    std::vector<RowMark> marks;
+    for (const PreviewRow& row : p.rows)
+        marks.push_back(row.mark);
+    // The book's one movement answers the first; the third repeats the second's id.
+    EXPECT_THAT(marks, ::testing::ElementsAre(RowMark::Duplicate, RowMark::New, RowMark::Duplicate,
+                                              RowMark::New));
+}
+
+TEST_F(ImportPlanTest, AnOpeningBalanceStartsOnlyAnEmptyBook)
+{
+    const std::string qif = fixture("opening-balance.qif");
+    const ImportPreview first = previewImport(readImport(qif, {}), data.CatTable, data.LogTable);
+    ASSERT_EQ(first.rows.size(), 2u);
+    EXPECT_TRUE(first.rows[0].include);
+    EXPECT_EQ(utf8(first.categoryOf(first.rows[0])), "Αρχικό υπόλοιπο");
+    EXPECT_EQ(first.file.rows[0].receipt, 1250);
+
+    addMovement(3, "τρόφιμα", 4, "Φούρνος");
+    const ImportPreview later = previewImport(readImport(qif, {}), data.CatTable, data.LogTable);
+    EXPECT_EQ(later.rows[0].mark, RowMark::OpeningBalance);
+    EXPECT_FALSE(later.rows[0].include);
+    EXPECT_TRUE(later.rows[1].include);
 }
 
 TEST_F(ImportPlanTest, ImportingTheSameStatementTwiceAddsNothing)

@@ -591,20 +591,19 @@ const char* const kHomeBank = R"(<?xml version="1.0"?>
 </homebank>
 )";
 
-TEST(HomeBankReader, ReadsOperationsSkipsTransfersAndNamesSubcategories)
+TEST(HomeBankReader, ReadsTheChosenAccountWithItsTransfersAndNamesSubcategories)
 {
-    const ImportFile file = read(kHomeBank);
+    ReadSettings settings;
+    settings.account = "Τράπεζα";
+    const ImportFile file = read(kHomeBank, settings);
     EXPECT_EQ(file.settings.format, Format::HomeBank);
-    EXPECT_THAT(file.accounts, ::testing::ElementsAre("Τράπεζα", "Μετρητά"));
     EXPECT_THAT(validMovements(file),
                 ::testing::ElementsAre(Movement{day(2024, 1, 6), 0, 25.5, "ψώνια"},
                                        Movement{day(2024, 1, 7), 1200, 0, "Ιανουάριος"},
-                                       Movement{day(2024, 1, 9), 0, 3, "Σούπερ"}));
+                                       Movement{day(2024, 1, 8), 0, 100, "ανάληψη"}));
     EXPECT_EQ(file.rows[0].category, cp("Τρόφιμα"));
     EXPECT_EQ(file.rows[1].category, cp("Μισθός"));
-    ASSERT_EQ(file.skipped.size(), 2u);
-    EXPECT_EQ(file.skipped[0].line, 12);
-    EXPECT_EQ(file.skipped[0].reason, "Μεταφορά μεταξύ λογαριασμών.");
+    EXPECT_EQ(file.rows[2].line, 12);
 }
 
 TEST(HomeBankReader, ReadsOneAccountWhenAsked)
@@ -612,7 +611,7 @@ TEST(HomeBankReader, ReadsOneAccountWhenAsked)
     ReadSettings settings;
     settings.account = "Μετρητά";
     const ImportFile file = read(kHomeBank, settings);
-    EXPECT_EQ(file.validRows(), 1);
+    EXPECT_EQ(file.validRows(), 2);
     settings.account = "Κανένας";
     EXPECT_THROW(read(kHomeBank, settings), ImportError);
 }

@@ -21,6 +21,9 @@ using testing::writeFile;
 const std::string kPlainSample = TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk";
 const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
 const std::string kPassword = "δοκιμή";
+// The exit status of an import that read the file but left some rows out (here the
+// statement's row of 32 January).
+constexpr int kRowsLeftOut = 3;
 
 const std::string kStatement = "Αριθμός λογαριασμού;GR16 0110 1250\n"
                                "Ημερομηνία;Περιγραφή;Ποσό;Υπόλοιπο\n"
@@ -67,7 +70,7 @@ TEST_F(ImportCommandTest, ImportsIntoTheSampleAndNothingTheSecondTime)
     const std::string book = copyOf(kPlainSample);
     const size_t before = dump(book)["movements"].size();
     const ToolRun first = runTool({"import", book, statement()});
-    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(first.status, kRowsLeftOut) << first.err;
     const nlohmann::json json = parsed(first);
     EXPECT_EQ(json["format"], "csv");
     EXPECT_EQ(json["encoding"], "utf-8");
@@ -87,7 +90,7 @@ TEST_F(ImportCommandTest, ImportsIntoTheSampleAndNothingTheSecondTime)
 
     const Bytes written = readFile(book);
     const ToolRun second = runTool({"import", book, statement()});
-    ASSERT_EQ(second.status, 0) << second.err;
+    ASSERT_EQ(second.status, kRowsLeftOut) << second.err;
     EXPECT_EQ(parsed(second)["imported"], 0);
     EXPECT_EQ(parsed(second)["duplicates"], 4);
     EXPECT_EQ(readFile(book), written);
@@ -98,7 +101,7 @@ TEST_F(ImportCommandTest, DryRunChangesNothing)
     const std::string book = copyOf(kPlainSample);
     const Bytes original = readFile(book);
     const ToolRun run = runTool({"import", book, statement(), "--dry-run"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, kRowsLeftOut) << run.err;
     EXPECT_EQ(parsed(run)["imported"], 4);
     EXPECT_EQ(readFile(book), original);
 }
@@ -112,7 +115,7 @@ TEST_F(ImportCommandTest, CreatesANewBookOnlyWhenAsked)
     EXPECT_FALSE(std::filesystem::exists(book));
 
     const ToolRun created = runTool({"import", book, statement(), "--create"});
-    ASSERT_EQ(created.status, 0) << created.err;
+    ASSERT_EQ(created.status, kRowsLeftOut) << created.err;
     const nlohmann::json document = dump(book);
     EXPECT_EQ(document["categories"].size(), 28u);
     EXPECT_EQ(document["movements"].size(), 4u);
@@ -123,7 +126,7 @@ TEST_F(ImportCommandTest, AProtectedBookTakesItsPasswordAndStaysProtected)
     const std::string book = copyOf(kProtectedSample);
     const ToolRun run =
         runTool({"import", book, statement(), "--password-stdin"}, {}, kPassword + "\n");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, kRowsLeftOut) << run.err;
     EXPECT_EQ(readFile(book).at(0), 42); // still encrypted
     EXPECT_EQ(dump(book, kPassword)["movements"].size(),
               dump(kProtectedSample, kPassword)["movements"].size() + 4);
@@ -185,6 +188,42 @@ TEST_F(ImportCommandTest, OptionsOverrideDetection)
     EXPECT_EQ(parsed(again)["imported"], 2);
 }
 
+// 0 when every row came in or was in the book already, 3 when rows were refused or left
+// to a person, 1 when the file could not be read or needs a decision.
+TEST_F(ImportCommandTest, TheExitStatusTellsWhetherEveryRowCameIn)
+{
+    const std::string book = copyOf(kPlainSample);
+    const std::string good = "Ημερομηνία;Περιγραφή;Ποσό\n02/01/2024;ΦΟΥΡΝΟΣ;-2,50\n";
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::vector<std::string> options;
+        int status;
+    };
+    const Case cases[] = {
+        {"every row imported", good, {}, 0},
+        {"every row in the book already", good, {}, 0},
+        {"the same movement under another text",
+         "Ημερομηνία;Περιγραφή;Ποσό\n02/01/2024;ΑΓΟΡΑ ΚΑΡΤΑΣ;-2,50\n",
+         {},
+         kRowsLeftOut},
+        {"a refused row", good + "31/02/2024;ΛΑΘΟΣ;-1,00\n", {"--dry-run"}, kRowsLeftOut},
+        {"an ambiguous QIF", "!Type:Bank\nD01/02/2024\nT-5.00\n^\n", {"--dry-run"}, 1},
+        {"the same QIF with its order",
+         "!Type:Bank\nD01/02/2024\nT-5.00\n^\n",
+         {"--dry-run", "--date-order", "dmy"},
+         0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> call = {
+            "import", book, statement(c.content, c.content.starts_with("!") ? "s.qif" : "s.csv")};
+        call.insert(call.end(), c.options.begin(), c.options.end());
+        const ToolRun run = runTool(call);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    }
+}
+
 TEST_F(ImportCommandTest, UsageErrorsExitWithTwo)
 {
     const std::string file = statement();
@@ -193,7 +232,7 @@ TEST_F(ImportCommandTest, UsageErrorsExitWithTwo)
         {"import", "book.tmk", file, "--format", "xls"},
         {"import", "book.tmk", file, "--decimal", ";"},
         {"import", "book.tmk", file, "--date-order", "dym"},
-        {"import", "book.tmk", file, "--encoding", "latin1"},
+        {"import", "book.tmk", file, "--encoding", "ebcdic"},
         {"import", "book.tmk", file, "--columns", "date=0,amount=2"},
         {"import", "book.tmk", file, "--columns", "date=1,amount=2,debit=3"},
         {"import", "book.tmk", file, "--columns", "description=2"},

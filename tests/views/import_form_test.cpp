@@ -501,6 +501,52 @@ TEST_F(ImportWindow, BackReturnsToTheMappingAndCancelLeavesTheBookAlone)
     EXPECT_EQ(notifier.modified, 0);
 }
 
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(TAMISKO_TEST_DATA_DIR "/import/") + QString::fromUtf8(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+// What the file leaves open is asked through the dialog service, and read again with
+// the answer.
+TEST_F(ImportWindow, AsksWhichAccountAndWhetherAnotherCurrencyComesIn)
+{
+    const QByteArray book = fixture("homebank-floats-currencies-transfers.xhb");
+    dialogs.answerRow(0);
+    ASSERT_TRUE(open(book, QStringLiteral("family.xhb")));
+    const ChoiceRequest& accounts = dialogs.lastQuestion().choice();
+    ASSERT_EQ(accounts.rows.size(), 3);
+    EXPECT_EQ(accounts.rows[2], (QStringList{"Ταξίδι Ιαπωνία", "JPY", "1"}));
+    EXPECT_EQ(model().rowCount(), 3);
+    EXPECT_EQ(cell(1, Column::Receipt).toString(), "1218,60");
+
+    dialogs.clear();
+    dialogs.answerRow(2);
+    dialogs.answerButton(QMessageBox::No);
+    EXPECT_FALSE(open(book, QStringLiteral("family.xhb")));
+    EXPECT_EQ(dialogs.lastQuestion().kind, Kind::Message);
+    EXPECT_TRUE(dialogs.lastQuestion().text.contains("JPY"));
+
+    dialogs.clear();
+    dialogs.answerRow(2);
+    dialogs.answerButton(QMessageBox::Yes);
+    ASSERT_TRUE(open(book, QStringLiteral("family.xhb")));
+    EXPECT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(cell(0, Column::Payment).toString(), "1500,00");
+}
+
+TEST_F(ImportWindow, AsksTheOrderOfDatesThatReadBothWays)
+{
+    dialogs.answerRow(1); // month first
+    ASSERT_TRUE(open("!Type:Bank\nD01/02/2024\nT-5.00\nPΦούρνος\n^\n", "bank.qif"));
+    EXPECT_EQ(dialogs.lastQuestion().kind, Kind::Choice);
+    EXPECT_EQ(form.importFile().rows.at(0).date, day(2024, 1, 2));
+
+    dialogs.answerCancel();
+    EXPECT_FALSE(open("!Type:Bank\nD01/02/2024\nT-5.00\nPΦούρνος\n^\n", "bank.qif"));
+}
+
 TEST_F(ImportWindow, ALongStatementShowsItsProgress)
 {
     QByteArray csv = "Ημερομηνία;Περιγραφή;Ποσό\n";

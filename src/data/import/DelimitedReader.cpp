@@ -625,6 +625,7 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
     int lastDateLine = 0;
     int firstDateLine = 0;
     size_t dataRecords = 0;
+    size_t datedRecords = 0;
     {
         RecordReader reader(text, used.separator);
         const auto keep = [&](std::string_view cell) -> std::string_view {
@@ -642,6 +643,7 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             const std::string_view date = trimmedCell(cellAt(reader.cells(), columns.date));
             if (!hasDateShape(date))
                 continue;
+            ++datedRecords;
             if (firstDateLine == 0)
                 firstDateLine = reader.line();
             lastDateLine = reader.line();
@@ -670,8 +672,9 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
         throw ImportError("Το αρχείο δεν έχει καμία γραμμή κινήσεων.");
     }
 
-    // Second pass: the rows, in room made at once (a growing vector would hold two copies).
-    file.rows.reserve(dataRecords);
+    // Second pass: the rows, in room made at once (a growing vector would hold two copies);
+    // rows without a date are kept only up to kKeptProblems.
+    file.rows.reserve(std::min(dataRecords, datedRecords + kKeptProblems));
     RowCollector rows(file);
     RecordReader reader(text, used.separator);
     const int dataStart = layout.headerLine == kNoHeader ? firstDateLine : firstDataLine;

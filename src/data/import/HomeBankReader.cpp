@@ -4,6 +4,8 @@
 #include "data/import/RowCollector.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <pugixml.hpp>
 
@@ -43,22 +45,57 @@ private:
     std::vector<ptrdiff_t> starts_;
 };
 
-std::vector<std::string> splitOn(std::string_view text, std::string_view separator)
+// HomeBank allows some sixty parts to a split; more is no book of its.
+constexpr size_t kMaxSplitParts = 100;
+
+// The parts of a split field ("a||b||c"), without copies; nothing when there are more
+// than kMaxSplitParts.
+std::optional<std::vector<std::string_view>> splitParts(std::string_view text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        parts.emplace_back(text.substr(start, at - start));
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        if (parts.size() == kMaxSplitParts)
+            return std::nullopt;
+        const size_t at = text.find("||", start);
+        parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
         if (at == std::string_view::npos)
             return parts;
-        start = at + separator.size();
+        start = at + 2;
     }
 }
 
-std::optional<double> number(std::string_view text)
+// HomeBank writes amounts as doubles ("-5.4900000000000002"); the cents are meant.
+std::optional<double> amountOf(std::string_view text)
 {
-    return parseAmountCell(text, '.');
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return std::round(value * 100.0) / 100.0;
+}
+
+struct Account
+{
+    std::string name;
+    std::string currency;
+    int movements = 0;
+};
+
+std::string accountList(const std::vector<AccountSummary>& accounts)
+{
+    std::string list;
+    for (const AccountSummary& account : accounts) {
+        list += "\n  «" + account.name + "»";
+        if (!account.currency.empty())
+            list += " (" + account.currency + ")";
+        list += ": " + std::to_string(account.movements) + " κινήσεις";
+    }
+    return list;
 }
 
 } // namespace
@@ -81,10 +118,18 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
     if (!root)
         throw ImportError(atLine("Το αρχείο δεν είναι βιβλίο του HomeBank", 1), 1);
 
-    std::map<long long, std::string> accounts;
+    std::map<long long, std::string> currencies; // key -> ISO code
+    for (const pugi::xml_node currency : root.children("cur"))
+        currencies[currency.attribute("key").as_llong()] = currency.attribute("iso").as_string();
+    const auto nameOf = [](const std::map<long long, std::string>& names, long long key) {
+        const auto found = names.find(key);
+        return found == names.end() ? std::string() : found->second;
+    };
+    std::map<long long, Account> accounts;
     for (const pugi::xml_node account : root.children("account")) {
-        accounts[account.attribute("key").as_llong()] = account.attribute("name").as_string();
-        file.accounts.emplace_back(account.attribute("name").as_string());
+        accounts[account.attribute("key").as_llong()] = {
+            account.attribute("name").as_string(),
+            nameOf(currencies, account.attribute("curr").as_llong()), 0};
     }
     std::map<long long, std::string> categories;
     for (const pugi::xml_node category : root.children("cat"))
@@ -93,62 +138,106 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
     for (const pugi::xml_node payee : root.children("pay"))
         payees[payee.attribute("key").as_llong()] = payee.attribute("name").as_string();
 
-    std::optional<long long> onlyAccount;
-    if (!used.account.empty()) {
-        const auto chosen = std::find_if(accounts.begin(), accounts.end(), [&](const auto& entry) {
-            return entry.second == used.account;
-        });
-        if (chosen == accounts.end())
-            throw ImportError("Το βιβλίο του HomeBank δεν έχει λογαριασμό «" + used.account + "».");
-        onlyAccount = chosen->first;
+    for (const pugi::xml_node operation : root.children("ope")) {
+        if (const auto found = accounts.find(operation.attribute("account").as_llong());
+            found != accounts.end())
+            ++found->second.movements;
     }
-    const auto nameOf = [](const std::map<long long, std::string>& names, long long key) {
-        const auto found = names.find(key);
-        return found == names.end() ? std::string() : found->second;
-    };
+    for (const auto& [key, account] : accounts)
+        file.accounts.push_back({account.name, account.currency, account.movements});
+
+    // The account to read: the one named, else the only one with movements.
+    std::optional<long long> chosen;
+    if (!used.account.empty()) {
+        const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const auto& entry) {
+            return entry.second.name == used.account;
+        });
+        if (found == accounts.end())
+            throw ImportError("Το βιβλίο του HomeBank δεν έχει λογαριασμό «" + used.account +
+                              "». Οι λογαριασμοί του:" + accountList(file.accounts));
+        chosen = found->first;
+    } else {
+        std::vector<std::string> names;
+        for (const auto& [key, account] : accounts) {
+            if (account.movements > 0) {
+                names.push_back(account.name);
+                chosen = key;
+            }
+        }
+        if (names.size() > 1)
+            throw ImportChoiceNeeded(
+                ImportChoiceNeeded::Kind::Account,
+                "Το βιβλίο του HomeBank έχει " + std::to_string(names.size()) +
+                    " λογαριασμούς με κινήσεις· διαλέξτε έναν:" + accountList(file.accounts),
+                names, file.accounts);
+    }
+    if (chosen) {
+        const Account& account = accounts.at(*chosen);
+        used.account = account.name;
+        if (!account.currency.empty() && account.currency != used.bookCurrency &&
+            account.currency != used.acceptedCurrency)
+            throw ImportChoiceNeeded(
+                ImportChoiceNeeded::Kind::Currency,
+                "Ο λογαριασμός «" + account.name + "» είναι σε " + account.currency + ", όχι σε " +
+                    used.bookCurrency +
+                    ". Τα ποσά του θα περάσουν όπως είναι γραμμένα, χωρίς μετατροπή.",
+                {account.currency});
+    }
 
     RowCollector rows(file);
     for (const pugi::xml_node operation : root.children("ope")) {
         const int line = lines.lineOf(operation.offset_debug());
-        const long long account = operation.attribute("account").as_llong();
-        if (onlyAccount && account != *onlyAccount)
+        if (chosen && operation.attribute("account").as_llong() != *chosen)
             continue;
-        const bool transfer = operation.attribute("paymode").as_int() == 5 ||
-                              operation.attribute("kxfer") || operation.attribute("dst_account");
-        if (transfer) {
-            rows.skip(line, "Μεταφορά μεταξύ λογαριασμών.");
-            continue;
-        }
         pugi::xml_attribute wording = operation.attribute("wording");
         if (!wording)
             wording = operation.attribute("memo");
         std::string description = wording.as_string();
         if (description.empty())
             description = nameOf(payees, operation.attribute("payee").as_llong());
+        // A transfer is a movement of this account; the other account names its side.
+        const bool transfer = operation.attribute("paymode").as_int() == 5 ||
+                              operation.attribute("kxfer") || operation.attribute("dst_account");
+        if (transfer && description.empty()) {
+            if (const auto other = accounts.find(operation.attribute("dst_account").as_llong());
+                other != accounts.end()) {
+                const bool out =
+                    amountOf(operation.attribute("amount").as_string()).value_or(0) < 0;
+                description =
+                    (out ? "Μεταφορά προς «" : "Μεταφορά από «") + other->second.name + "»";
+            }
+        }
         const auto date = dayOfJulian(operation.attribute("date").as_llong());
         if (!date) {
             rows.addInvalid(line, "Μη έγκυρη ημερομηνία.", description);
             continue;
         }
-        const std::string splitCategories = operation.attribute("scat").as_string();
+        const std::string_view splitCategories = operation.attribute("scat").as_string();
         if (!splitCategories.empty()) {
-            const auto cats = splitOn(splitCategories, "||");
-            const auto amounts = splitOn(operation.attribute("samt").as_string(), "||");
-            const auto memos = splitOn(operation.attribute("smem").as_string(), "||");
-            for (size_t i = 0; i < cats.size(); ++i) {
-                const std::string memo = i < memos.size() ? memos[i] : std::string();
-                const std::string text = memo.empty() ? description : memo;
-                const auto amount = i < amounts.size() ? number(amounts[i]) : std::nullopt;
+            const auto cats = splitParts(splitCategories);
+            const auto amounts = splitParts(operation.attribute("samt").as_string());
+            const auto memos = splitParts(operation.attribute("smem").as_string());
+            if (!cats || !amounts || !memos) {
+                rows.addInvalid(line,
+                                "Η κίνηση χωρίζεται σε περισσότερα από " +
+                                    std::to_string(kMaxSplitParts) + " μέρη.",
+                                description);
+                continue;
+            }
+            for (size_t i = 0; i < cats->size(); ++i) {
+                const std::string_view memo = i < memos->size() ? (*memos)[i] : std::string_view();
+                const std::string_view text = memo.empty() ? std::string_view(description) : memo;
+                const auto amount = i < amounts->size() ? amountOf((*amounts)[i]) : std::nullopt;
                 if (!amount) {
                     rows.addInvalid(line, "Μη έγκυρο ποσό.", text);
                     continue;
                 }
                 rows.addSigned(line, *date, *amount, text,
-                               nameOf(categories, std::atoll(cats[i].c_str())));
+                               nameOf(categories, std::atoll(std::string((*cats)[i]).c_str())));
             }
             continue;
         }
-        const auto amount = number(operation.attribute("amount").as_string());
+        const auto amount = amountOf(operation.attribute("amount").as_string());
         if (!amount) {
             rows.addInvalid(line, "Μη έγκυρο ποσό.", description);
             continue;

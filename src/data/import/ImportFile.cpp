@@ -44,6 +44,16 @@ bool plausibleAmount(double value)
     return std::isfinite(value) && std::fabs(value) < 1e12;
 }
 
+// The amount rounded to cents, half away from zero as written in decimals ("2.675" is
+// 2.68 although its binary value is a little less); counts an amount that changed.
+double inCents(double amount, int& rounded)
+{
+    const double cents = std::round(amount * 100.0 + std::copysign(1e-6, amount)) / 100.0;
+    if (std::fabs(cents - amount) > 1e-9)
+        ++rounded;
+    return cents;
+}
+
 } // namespace
 
 std::string_view formatName(Format format)
@@ -87,10 +97,17 @@ int ImportFile::validRows() const
 
 int ImportFile::invalidRows() const
 {
-    return static_cast<int>(rows.size()) - validRows();
+    return static_cast<int>(rows.size()) - validRows() + invalidLeftOut;
 }
 
 ImportError::ImportError(const std::string& message, int line) : Error(message), line_(line) {}
+
+ImportChoiceNeeded::ImportChoiceNeeded(Kind kind, const std::string& message,
+                                       std::vector<std::string> options,
+                                       std::vector<AccountSummary> accounts)
+    : ImportError(message), kind_(kind), options_(std::move(options)),
+      accounts_(std::move(accounts))
+{}
 
 Format detectFormat(std::string_view content, std::string_view fileName)
 {
@@ -129,7 +146,7 @@ ImportFile readImport(std::string_view content, const ReadSettings& settings,
         file = readQif(content, used);
         break;
     case Format::Ofx:
-        file = readOfx(content, used);
+        file = readOfx(content, used, progress);
         break;
     case Format::HomeBank:
         file = readHomeBank(content, used);
@@ -174,8 +191,8 @@ void RowCollector::addSides(int line, double date, double receipt, double paymen
         addInvalid(line, "Το ποσό είναι εκτός ορίων.", descriptionUtf8);
         return;
     }
-    receipt = std::fabs(receipt);
-    payment = std::fabs(payment);
+    receipt = inCents(std::fabs(receipt), file_.roundedAmounts);
+    payment = inCents(std::fabs(payment), file_.roundedAmounts);
     if (receipt == 0 && payment == 0) {
         skip(line, "Μηδενικό ποσό.");
         return;
@@ -193,6 +210,10 @@ void RowCollector::addSides(int line, double date, double receipt, double paymen
 void RowCollector::addInvalid(int line, std::string reason, std::string_view descriptionUtf8)
 {
     ++file_.dataRows;
+    if (++invalid_ > kKeptProblems) {
+        ++file_.invalidLeftOut;
+        return;
+    }
     ImportRow row;
     row.line = line;
     row.status = RowStatus::Invalid;
@@ -204,7 +225,14 @@ void RowCollector::addInvalid(int line, std::string reason, std::string_view des
 
 void RowCollector::skip(int line, std::string reason)
 {
-    file_.skipped.push_back({line, std::move(reason)});
+    skipLine(file_, line, std::move(reason));
+}
+
+void skipLine(ImportFile& file, int line, std::string reason)
+{
+    if (file.skipped.size() < kKeptProblems)
+        file.skipped.push_back({line, std::move(reason)});
+    ++file.skippedLines;
 }
 
 ImportFile fileOfRecords(const ReadSettings& settings, Format format)

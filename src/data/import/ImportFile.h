@@ -4,6 +4,7 @@
 #include "data/import/ImportText.h"
 #include "data/import/ImportValues.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,8 +61,12 @@ struct ReadSettings
     // Delimited text and QIF.
     DateOrder dateOrder = DateOrder::Auto;
     char decimalSign = 0; // ',' or '.'; 0: detect
-    // HomeBank: the name of the one account to read (UTF-8); empty: every account.
+    // HomeBank: the name of the one account to read (UTF-8); empty: the only one.
     std::string account;
+    // The currency of the book (ISO 4217), and one other that the user agreed to take in
+    // as it is written (empty: none).
+    std::string bookCurrency = "EUR";
+    std::string acceptedCurrency;
 
     // What decides where the file does not: the user's regional order (day first and
     // decimal comma for Greek).
@@ -86,7 +91,9 @@ struct ImportRow
     double receipt = 0; // money in; 0 when none
     double payment = 0; // money out; 0 when none
     std::string description;
-    std::string category; // the file's category; empty when it has none
+    std::string category;        // the file's category; empty when it has none
+    uint64_t transactionId = 0;  // a hash of the bank's own id (OFX FITID); 0: none
+    bool openingBalance = false; // the balance the account started with, not a movement
 };
 
 // A line of the file that holds no movement and was left out on purpose.
@@ -96,24 +103,46 @@ struct SkippedLine
     std::string reason; // UTF-8, Greek
 };
 
+// An account of another program's book, as a choice among several shows it.
+struct AccountSummary
+{
+    std::string name;     // UTF-8
+    std::string currency; // ISO 4217; empty when the book does not say
+    int movements = 0;
+
+    friend bool operator==(const AccountSummary&, const AccountSummary&) = default;
+};
+
+// How many skipped lines and invalid rows are kept with their lines and reasons; the
+// others are only counted, so that a file of junk cannot take unbounded memory.
+inline constexpr size_t kKeptProblems = 100;
+
 // Everything read from one file.
 struct ImportFile
 {
     ReadSettings settings; // as used, detection filled in
+    // The valid rows, and the first kKeptProblems invalid ones.
     std::vector<ImportRow> rows;
-    std::vector<SkippedLine> skipped; // preamble, footer, zero amounts, transfers
-    int dataRows = 0;                 // rows read, zero-amount rows included
+    int invalidLeftOut = 0; // invalid rows past those kept
+    // The first kKeptProblems lines left out on purpose: preamble, footer, zero amounts.
+    std::vector<SkippedLine> skipped;
+    int skippedLines = 0; // all of them
+    int dataRows = 0;     // rows read, zero-amount rows included
     TextChanges textChanges;
 
     // Delimited text: the header's names and the first rows' cells (UTF-8), for a
     // mapping step; the header is empty without one.
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> firstRows;
-    // HomeBank: the names of the accounts in the book (UTF-8).
-    std::vector<std::string> accounts;
+    // HomeBank: the accounts in the book.
+    std::vector<AccountSummary> accounts;
+    int roundedAmounts = 0; // amounts with more than two decimals, rounded to cents
+    // What the reader decided or left out that the user should know (UTF-8, Greek): the
+    // order of dates chosen, sections passed over, rows not booked yet.
+    std::vector<std::string> notices;
 
     int validRows() const;
-    int invalidRows() const;
+    int invalidRows() const; // kept or not
 };
 
 // A file that cannot be imported at all: nothing in it is taken. The message is Greek
@@ -126,6 +155,33 @@ public:
 
 private:
     int line_;
+};
+
+// A file that can be read only after a decision of the user: which account of several,
+// whether amounts of a currency other than the book's come in as they are, which order
+// of day and month ambiguous dates have. The message says so and lists the options;
+// a window asks and reads again with the answer in the settings, the tool names its
+// option.
+class ImportChoiceNeeded : public ImportError
+{
+public:
+    enum class Kind
+    {
+        Account,   // ReadSettings::account, one of options()
+        Currency,  // ReadSettings::acceptedCurrency = options()[0]
+        DateOrder, // ReadSettings::dateOrder, one of options() ("dmy", "mdy")
+    };
+    ImportChoiceNeeded(Kind kind, const std::string& message, std::vector<std::string> options,
+                       std::vector<AccountSummary> accounts = {});
+    Kind kind() const { return kind_; }
+    const std::vector<std::string>& options() const { return options_; }
+    // Kind::Account: every account of the book, for showing.
+    const std::vector<AccountSummary>& accounts() const { return accounts_; }
+
+private:
+    Kind kind_;
+    std::vector<std::string> options_;
+    std::vector<AccountSummary> accounts_;
 };
 
 // Told now and then how far a long step has come: `done` of `total` units (bytes of the
@@ -148,7 +204,8 @@ ImportFile readImportFile(const std::string& fileName, const ReadSettings& setti
 ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
                          const Progress& progress = {});
 ImportFile readQif(std::string_view content, const ReadSettings& settings);
-ImportFile readOfx(std::string_view content, const ReadSettings& settings);
+ImportFile readOfx(std::string_view content, const ReadSettings& settings,
+                   const Progress& progress = {});
 ImportFile readHomeBank(std::string_view content, const ReadSettings& settings);
 
 } // namespace tamisko::import

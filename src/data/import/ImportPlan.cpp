@@ -65,19 +65,53 @@ int64_t scaled(double amount)
     return std::llround(amount * 10000.0);
 }
 
-// Date, receipt, payment and the description without regard to case and blanks.
-void duplicateKey(std::string& key, double date, double receipt, double payment,
-                  std::string_view text)
+uint64_t mixed(uint64_t hash, uint64_t value)
 {
-    key.assign(20, '\0');
-    const auto day = static_cast<int32_t>(date);
-    const int64_t in = scaled(receipt);
-    const int64_t out = scaled(payment);
-    std::memcpy(key.data(), &day, 4);
-    std::memcpy(key.data() + 4, &in, 8);
-    std::memcpy(key.data() + 12, &out, 8);
-    key += fold(text, false);
+    // One step of splitmix64 over the value joined to the hash so far.
+    uint64_t z = hash + 0x9E3779B97F4A7C15ULL + value;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
 }
+
+// What finds a row's movements in the book: the day, the receipt and the payment, as a
+// 64-bit hash (two different movements would have to collide in all 64 bits).
+uint64_t amountKey(double date, double receipt, double payment)
+{
+    uint64_t key = mixed(0, static_cast<uint32_t>(static_cast<int32_t>(date)));
+    key = mixed(key, static_cast<uint64_t>(scaled(receipt)));
+    return mixed(key, static_cast<uint64_t>(scaled(payment)));
+}
+
+// What tells twins apart: the description without regard to case and blanks, as a
+// 64-bit hash (two texts would have to collide in all 64 bits to be taken for each other).
+uint64_t textKey(std::string_view text)
+{
+    return std::hash<std::string>{}(fold(text, false));
+}
+
+// The book's movements of one date and amount, by their texts; each answers one row.
+struct BookMovements
+{
+    std::vector<uint64_t> texts;
+
+    bool takeText(uint64_t text)
+    {
+        const auto found = std::find(texts.begin(), texts.end(), text);
+        if (found == texts.end())
+            return false;
+        *found = texts.back();
+        texts.pop_back();
+        return true;
+    }
+    bool takeAny()
+    {
+        if (texts.empty())
+            return false;
+        texts.pop_back();
+        return true;
+    }
+};
 
 // How often each category goes with one description key, and how late it was last met.
 struct CategoryVotes
@@ -202,10 +236,16 @@ int ImportPreview::includedCount() const
         std::count_if(rows.begin(), rows.end(), [](const PreviewRow& row) { return row.include; }));
 }
 
-int ImportPreview::duplicateCount() const
+int ImportPreview::countOf(RowMark mark) const
 {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(),
-                                          [](const PreviewRow& row) { return row.duplicate; }));
+    return static_cast<int>(std::count_if(
+        rows.begin(), rows.end(), [mark](const PreviewRow& row) { return row.mark == mark; }));
+}
+
+const std::string& openingBalanceCategory()
+{
+    static const std::string name = cp1253::fromUtf8OrThrow("Αρχικό υπόλοιπο");
+    return name;
 }
 
 ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& movements,
@@ -216,23 +256,20 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
     const std::vector<ImportRow>& rows = preview.file.rows;
     const CategoryIndex index(categories);
 
-    // What the book is asked about: the rows' duplicate keys and, for the rows the file
-    // gives no category, their description keys. Duplicate keys are kept as 64-bit
-    // hashes, which keeps a large statement small; two different movements would have
-    // to collide in all 64 bits to be taken for each other.
-    std::unordered_map<uint64_t, int> inBook; // duplicate key -> equal movements
+    // What the book is asked about: the days and amounts of the rows (sorted, to be
+    // searched) and, for the rows the file gives no category, their description keys.
+    std::vector<uint64_t> rowAmounts;
+    rowAmounts.reserve(rows.size());
     std::unordered_set<int32_t> days;
     std::unordered_map<std::string, CategoryVotes> byText;
     std::unordered_map<std::string, CategoryVotes> byTwoWords;
-    std::string key;
-    const auto rowKey = [&](const ImportRow& row) {
-        duplicateKey(key, row.date, row.receipt, row.payment, row.description);
-        return std::hash<std::string>{}(key);
+    const auto rowKey = [](const ImportRow& row) {
+        return amountKey(row.date, row.receipt, row.payment);
     };
     for (const ImportRow& row : rows) {
         if (row.status != RowStatus::Valid)
             continue;
-        inBook.try_emplace(rowKey(row), 0);
+        rowAmounts.push_back(rowKey(row));
         days.insert(static_cast<int32_t>(row.date));
         if (row.category.empty()) {
             std::string text = descriptionKey(row.description);
@@ -242,6 +279,10 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
             }
         }
     }
+
+    std::sort(rowAmounts.begin(), rowAmounts.end());
+    rowAmounts.erase(std::unique(rowAmounts.begin(), rowAmounts.end()), rowAmounts.end());
+    std::unordered_map<uint64_t, BookMovements> inBook; // only the amounts the book has
 
     const MovementFields fields(movements);
     const bool learning = !byText.empty();
@@ -257,11 +298,10 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
                                           ? std::string_view()
                                           : record.stringAt(fields.description);
         if (days.contains(static_cast<int32_t>(date))) {
-            duplicateKey(key, date, numberAt(record, fields.receipt),
-                         numberAt(record, fields.payment), text);
-            if (const auto found = inBook.find(std::hash<std::string>{}(key));
-                found != inBook.end())
-                ++found->second;
+            const uint64_t key =
+                amountKey(date, numberAt(record, fields.receipt), numberAt(record, fields.payment));
+            if (std::binary_search(rowAmounts.begin(), rowAmounts.end(), key))
+                inBook[key].texts.push_back(textKey(text));
         }
         if (!learning || text.empty() || record.isNull(fields.catNum))
             return;
@@ -288,6 +328,7 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
         byFoldedName.emplace(folded, number);
         return number;
     };
+    const bool emptyBook = bookSize == 0;
     preview.rows.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const ImportRow& row = rows[i];
@@ -297,7 +338,12 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
             preview.rows.push_back(std::move(item));
             continue;
         }
-        if (!row.category.empty()) {
+        if (row.openingBalance) {
+            item.category = bookOrNew(openingBalanceCategory());
+            item.source = CategorySource::File;
+            if (!emptyBook)
+                item.mark = RowMark::OpeningBalance;
+        } else if (!row.category.empty()) {
             item.category = bookOrNew(row.category);
             item.source = CategorySource::File;
         } else {
@@ -319,14 +365,42 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
                 item.source = CategorySource::Default;
             }
         }
-        // Counted with multiplicity: each movement of the book matches one row.
-        int& equal = inBook.at(rowKey(row));
-        if (equal > 0) {
-            item.duplicate = true;
-            --equal;
-        }
-        item.include = !item.duplicate || options.keepDuplicates;
         preview.rows.push_back(std::move(item));
+    }
+
+    // Duplicates, each movement of the book answering one row: first the rows whose text
+    // equals one of their movements', then the others while movements are left.
+    std::unordered_set<uint64_t> transactions;
+    const auto movementsOf = [&](const ImportRow& row) -> BookMovements* {
+        const auto found = inBook.find(rowKey(row));
+        return found == inBook.end() ? nullptr : &found->second;
+    };
+    for (PreviewRow& item : preview.rows) {
+        const ImportRow& row = preview.fileRow(item);
+        if (row.status != RowStatus::Valid || item.mark != RowMark::New)
+            continue;
+        if (row.transactionId != 0 &&
+            !transactions.insert(mixed(row.transactionId, rowKey(row))).second) {
+            item.mark = RowMark::Duplicate;
+            continue;
+        }
+        if (BookMovements* same = movementsOf(row);
+            same && same->takeText(textKey(row.description)))
+            item.mark = RowMark::Duplicate;
+    }
+    for (PreviewRow& item : preview.rows) {
+        const ImportRow& row = preview.fileRow(item);
+        if (row.status != RowStatus::Valid || item.mark != RowMark::New)
+            continue;
+        if (BookMovements* same = movementsOf(row); same && same->takeAny())
+            item.mark = RowMark::PossibleDuplicate;
+    }
+    for (PreviewRow& item : preview.rows) {
+        if (preview.fileRow(item).status != RowStatus::Valid)
+            continue;
+        item.include = item.mark == RowMark::New ||
+                       (options.keepDuplicates && (item.mark == RowMark::Duplicate ||
+                                                   item.mark == RowMark::PossibleDuplicate));
     }
     return preview;
 }

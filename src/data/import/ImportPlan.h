@@ -24,6 +24,17 @@ enum class CategorySource
 
 inline constexpr int32_t kNoCategory = -1;
 
+// What the book already holds of a row. New marks may follow (a match with a movement
+// the book expects), so code that shows marks handles every value it knows and shows
+// the others as New.
+enum class RowMark : uint8_t
+{
+    New,
+    Duplicate,         // a movement of the book has its date, amount and text
+    PossibleDuplicate, // a movement of the book has its date and amount, not its text
+    OpeningBalance,    // the account's opening balance, left out of a book with movements
+};
+
 // A row of the preview; its category (ImportPreview::setCategory) and `include` are the
 // user's to change. Kept small: a statement has many rows.
 struct PreviewRow
@@ -31,8 +42,10 @@ struct PreviewRow
     uint32_t row = 0;               // index into ImportFile::rows
     int32_t category = kNoCategory; // index into ImportPreview::categoryNames
     CategorySource source = CategorySource::Default;
-    bool duplicate = false; // equal to a movement already in the book
-    bool include = false;   // valid and, unless duplicates are kept, not a duplicate
+    RowMark mark = RowMark::New;
+    bool include = false; // valid and New, or a duplicate of either kind that is kept
+
+    bool duplicate() const { return mark == RowMark::Duplicate; }
 };
 
 struct PreviewOptions
@@ -40,7 +53,7 @@ struct PreviewOptions
     // The category for rows that neither the file nor the book decide (cp1253); empty:
     // "άλλα έξοδα" for payments and "άλλα έσοδα" for receipts.
     std::string fallbackCategory;
-    bool keepDuplicates = false; // include the duplicates too
+    bool keepDuplicates = false; // include the duplicates, certain and possible, too
     Progress progress;           // movements of the book checked, of all of them
 };
 
@@ -62,14 +75,23 @@ struct ImportPreview
     // The index of the name in categoryNames, added when missing.
     int32_t categoryIndex(std::string_view name);
     int includedCount() const;
-    int duplicateCount() const;
+    int countOf(RowMark mark) const;
+    int duplicateCount() const { return countOf(RowMark::Duplicate); }
 };
 
-// Checks every row against the book: proposes each valid row's category and marks the
-// duplicates. A row equal to a movement of the book (same date, receipt and payment,
-// description equal ignoring case and repeated blanks) is a duplicate, counted with
-// multiplicity: with two such movements in the book and three such rows, the last of
-// the three is new.
+// The category of an account's opening balance, when it starts an empty book.
+const std::string& openingBalanceCategory(); // cp1253
+
+// Checks every row against the book: proposes each valid row's category and marks what
+// the book holds already. The date and the amount (receipt and payment) find a row's
+// movements in the book; the description only tells twins apart. A row whose text
+// (ignoring case and repeated blanks) equals one of them is a duplicate; a row left
+// over while the book still has movements of that date and amount is a possible
+// duplicate (the same movement under another description, from another export or
+// another mapping), left out unless the user ticks it. Each movement of the book
+// answers one row: with two such movements and three such rows, the third is new. A
+// row the file repeats under the bank's same transaction id is a duplicate too. An
+// opening balance comes in only into an empty book.
 ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& movements,
                             const PreviewOptions& options = {});
 

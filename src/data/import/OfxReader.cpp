@@ -1,178 +1,340 @@
-// OFX and QFX statements, versions 1 (SGML) and 2 (XML), through libofx.
+// OFX and QFX statements, versions 1 (SGML) and 2 (XML), read in one pass over the tags.
+//
+// Both versions are a tree of tags; version 1 leaves the end tags of the elements that
+// hold a value out. A tag followed by text is such an element, any other tag opens an
+// aggregate that its end tag closes. One linear scanner reads both, with a bound on the
+// nesting so that no file can make it slow or deep.
+#include "data/Cp1253.h"
 #include "data/DayNumber.h"
 #include "data/import/ImportFile.h"
 #include "data/import/RowCollector.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <libofx/libofx.h>
-#include <unistd.h>
+#include <array>
+#include <cctype>
+#include <charconv>
 
 namespace tamisko::import {
 namespace {
 
-// libofx reads files only: the content goes into a temporary file for the parse.
-class TemporaryFile
+// A real statement nests eight to ten aggregates (OFX, message set, response,
+// statement, transaction list, transaction, payee); elements left open by version 1
+// without a value add one each until their aggregate ends.
+constexpr size_t kMaxNesting = 64;
+constexpr size_t kProgressEvery = 4096; // transactions
+
+bool isBlank(char c)
 {
-public:
-    explicit TemporaryFile(std::string_view content)
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tamisko-import-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            throw ImportError("Δεν δημιουργείται προσωρινό αρχείο για την ανάγνωση του OFX.");
-        path_ = pattern;
-        size_t written = 0;
-        while (written < content.size()) {
-            const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-            if (n <= 0) {
-                ::close(fd);
-                std::filesystem::remove(path_);
-                throw ImportError("Δεν γράφεται προσωρινό αρχείο για την ανάγνωση του OFX.");
-            }
-            written += static_cast<size_t>(n);
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// The text (UTF-8) with its character references (&amp; &#233; &#xE9;) resolved.
+std::string unescaped(std::string_view value)
+{
+    if (value.find('&') == std::string_view::npos)
+        return std::string(value);
+    static constexpr std::array<std::pair<std::string_view, char>, 5> kNamed{
+        {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}}};
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '&') {
+            out += value[i];
+            continue;
         }
-        ::close(fd);
+        const std::string_view rest = value.substr(i + 1);
+        const auto named = std::find_if(kNamed.begin(), kNamed.end(), [&](const auto& entry) {
+            return rest.starts_with(entry.first);
+        });
+        if (named != kNamed.end()) {
+            out += named->second;
+            i += named->first.size();
+            continue;
+        }
+        const size_t end = rest.find(';');
+        if (rest.starts_with('#') && end != std::string_view::npos && end <= 8) {
+            const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+            const std::string_view digits = rest.substr(hex ? 2 : 1, end - (hex ? 2 : 1));
+            uint32_t codePoint = 0;
+            const auto result = std::from_chars(digits.data(), digits.data() + digits.size(),
+                                                codePoint, hex ? 16 : 10);
+            if (result.ec == std::errc() && result.ptr == digits.data() + digits.size() &&
+                codePoint > 0 && codePoint <= 0x10FFFF) {
+                cp1253::appendUtf8(out, static_cast<char32_t>(codePoint));
+                i += end + 1;
+                continue;
+            }
+        }
+        out += '&'; // a bare ampersand, as version 1 files write it
     }
-    ~TemporaryFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    return out;
+}
 
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-class OfxContext
+// The calendar date written at the start of an OFX date (yyyyMMdd, then perhaps a
+// time and a zone, which never move the day).
+std::optional<double> ofxDate(std::string_view value)
 {
-public:
-    OfxContext() : context_(libofx_get_new_context()) {}
-    ~OfxContext() { libofx_free_context(context_); }
-    OfxContext(const OfxContext&) = delete;
-    OfxContext& operator=(const OfxContext&) = delete;
-    LibofxContextPtr get() const { return context_; }
+    value = trimmed(value);
+    if (value.size() < 8 ||
+        !std::all_of(value.begin(), value.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (value.size() > 8 && value[8] >= '0' && value[8] <= '9' && value.size() < 10)
+        return std::nullopt; // nine digits: no date
+    const auto number = [&](size_t at, size_t length) {
+        int result = 0;
+        for (size_t i = at; i < at + length; ++i)
+            result = result * 10 + (value[i] - '0');
+        return result;
+    };
+    const days::CivilDate date{number(0, 4), number(4, 2), number(6, 2)};
+    if (!days::isValid(date))
+        return std::nullopt;
+    return static_cast<double>(days::fromCivil(date));
+}
 
-private:
-    LibofxContextPtr context_;
-};
+// OFX writes a decimal point; some European banks a decimal comma.
+std::optional<double> ofxAmount(std::string_view value)
+{
+    value = trimmed(value);
+    const bool comma = value.find(',') != value.npos && value.find('.') == value.npos;
+    return parseAmountCell(value, comma ? ',' : '.');
+}
+
+// The bank's id of a transaction as a number that is never 0 (0 means none).
+uint64_t transactionHash(std::string_view id)
+{
+    if (id.empty())
+        return 0;
+    return std::hash<std::string_view>{}(id) | 1;
+}
 
 struct Transaction
 {
-    std::optional<double> date;
-    std::optional<double> amount;
+    int line = 0;
+    std::string date;
+    std::string amount;
     std::string name;
+    std::string payeeName;
     std::string memo;
+    std::string id;
 };
 
-int collectTransaction(const OfxTransactionData data, void* userData)
+class OfxScanner
 {
-    auto& transactions = *static_cast<std::vector<Transaction>*>(userData);
-    Transaction transaction;
-    if (data.date_posted_valid) {
-        const std::time_t posted = data.date_posted;
-        std::tm local{};
-        if (::localtime_r(&posted, &local)) {
-            const days::CivilDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-            if (days::isValid(date))
-                transaction.date = static_cast<double>(days::fromCivil(date));
+public:
+    OfxScanner(std::string_view text, ImportFile& file, Encoding encoding, const Progress& progress)
+        : text_(text), file_(file), rows_(file), encoding_(encoding), progress_(progress)
+    {}
+
+    void scan()
+    {
+        while (pos_ < text_.size()) {
+            const size_t open = text_.find('<', pos_);
+            if (open == std::string_view::npos)
+                break;
+            countLines(open);
+            pos_ = open;
+            readTag();
+        }
+        if (inTransaction_)
+            finishTransaction();
+    }
+
+    size_t transactions() const { return transactions_; }
+
+private:
+    void countLines(size_t upTo)
+    {
+        line_ +=
+            static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                        text_.begin() + static_cast<std::ptrdiff_t>(upTo), '\n'));
+        counted_ = upTo;
+    }
+
+    // Passes over the construct at pos_ that ends with `end`, or the rest of the text.
+    void skipPast(std::string_view end)
+    {
+        const size_t at = text_.find(end, pos_);
+        pos_ = at == std::string_view::npos ? text_.size() : at + end.size();
+    }
+
+    void readTag()
+    {
+        const std::string_view rest = text_.substr(pos_);
+        if (rest.starts_with("<?"))
+            return skipPast("?>");
+        if (rest.starts_with("<!--"))
+            return skipPast("-->");
+        if (rest.starts_with("<!"))
+            return skipPast(">");
+        const size_t close = text_.find('>', pos_);
+        if (close == std::string_view::npos) {
+            pos_ = text_.size();
+            return;
+        }
+        std::string_view tag = text_.substr(pos_ + 1, close - pos_ - 1);
+        pos_ = close + 1;
+        const bool end = tag.starts_with('/');
+        if (end)
+            tag.remove_prefix(1);
+        const bool empty = !end && tag.ends_with('/');
+        if (empty)
+            tag.remove_suffix(1);
+        tag = tag.substr(0, std::min(tag.find_first_of(" \t\r\n"), tag.size()));
+        if (tag.empty())
+            return;
+        if (end)
+            return closeAggregate(tag);
+        if (empty)
+            return leaf(tag, {});
+
+        const size_t next = std::min(text_.find('<', pos_), text_.size());
+        const std::string_view value = trimmed(text_.substr(pos_, next - pos_));
+        if (!value.empty()) {
+            leaf(tag, value);
+            pos_ = next;
+            // Version 2 closes the element too.
+            const std::string_view after = text_.substr(pos_);
+            if (after.starts_with("</") && after.size() > tag.size() + 2 &&
+                equalNoCase(after.substr(2, tag.size()), tag) && after[tag.size() + 2] == '>') {
+                countLines(pos_);
+                pos_ += tag.size() + 3;
+            }
+            return;
+        }
+        openAggregate(tag);
+    }
+
+    void openAggregate(std::string_view tag)
+    {
+        if (open_.size() >= kMaxNesting)
+            throw ImportError(atLine("Το αρχείο OFX έχει στοιχεία φωλιασμένα βαθύτερα από όσα "
+                                     "έχει ένα αντίγραφο κίνησης λογαριασμού",
+                                     line_),
+                              line_);
+        open_.push_back(tag);
+        if (equalNoCase(tag, "STMTTRN")) {
+            if (inTransaction_)
+                finishTransaction();
+            inTransaction_ = true;
+            transactionDepth_ = open_.size();
+            current_ = {};
+            current_.line = line_;
         }
     }
-    if (data.amount_valid)
-        transaction.amount = data.amount;
-    if (data.name_valid)
-        transaction.name = data.name;
-    if (data.memo_valid)
-        transaction.memo = data.memo;
-    transactions.push_back(std::move(transaction));
-    return 0;
-}
 
-// Texts come from libofx as UTF-8 when it could convert them, else as the file's bytes.
-std::string textOf(const std::string& bytes, Encoding fileEncoding)
-{
-    if (detectEncoding(bytes) == Encoding::Utf8)
-        return bytes;
-    return decodeToUtf8(bytes, fileEncoding == Encoding::Utf8 ? Encoding::Cp1253 : fileEncoding);
-}
+    // Closes the aggregate of that name and every element left open inside it; an end
+    // tag that nothing opened is passed over.
+    void closeAggregate(std::string_view tag)
+    {
+        const auto found = std::find_if(open_.rbegin(), open_.rend(), [&](std::string_view name) {
+            return equalNoCase(name, tag);
+        });
+        if (found == open_.rend())
+            return;
+        open_.erase(std::prev(found.base()), open_.end());
+        if (inTransaction_ && open_.size() < transactionDepth_)
+            finishTransaction();
+    }
 
-// The lines on which the transactions start, in order.
-std::vector<int> transactionLines(std::string_view content)
-{
-    std::vector<int> lines;
-    int line = 1;
-    for (size_t i = 0; i < content.size(); ++i) {
-        const char c = content[i];
-        if (c == '\n') {
-            ++line;
-        } else if (c == '<' && i + 9 <= content.size()) {
-            std::string tag(content.substr(i, 9));
-            std::transform(tag.begin(), tag.end(), tag.begin(),
-                           [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-            if (tag == "<STMTTRN>")
-                lines.push_back(line);
+    void leaf(std::string_view tag, std::string_view value)
+    {
+        if (!inTransaction_)
+            return;
+        const bool inPayee = !open_.empty() && equalNoCase(open_.back(), "PAYEE");
+        if (equalNoCase(tag, "DTPOSTED"))
+            current_.date = value;
+        else if (equalNoCase(tag, "TRNAMT"))
+            current_.amount = value;
+        else if (equalNoCase(tag, "NAME"))
+            (inPayee ? current_.payeeName : current_.name) = value;
+        else if (equalNoCase(tag, "MEMO"))
+            current_.memo = value;
+        else if (equalNoCase(tag, "FITID"))
+            current_.id = value;
+    }
+
+    std::string text(const std::string& bytes) const
+    {
+        return unescaped(encoding_ == Encoding::Utf8 ? bytes : decodeToUtf8(bytes, encoding_));
+    }
+
+    void finishTransaction()
+    {
+        inTransaction_ = false;
+        ++transactions_;
+        if (progress_ && transactions_ % kProgressEvery == 0)
+            progress_(pos_, text_.size());
+        const std::string& name = current_.name.empty() ? current_.payeeName : current_.name;
+        const std::string description = joinDescription(text(name), text(current_.memo));
+        const auto date = ofxDate(current_.date);
+        const auto amount = ofxAmount(current_.amount);
+        if (!date) {
+            rows_.addInvalid(current_.line, "Λείπει ή δεν είναι έγκυρη η ημερομηνία (DTPOSTED).",
+                             description);
+        } else if (!amount) {
+            rows_.addInvalid(current_.line, "Λείπει ή δεν είναι έγκυρο το ποσό (TRNAMT).",
+                             description);
+        } else {
+            const size_t before = file_.rows.size();
+            rows_.addSigned(current_.line, *date, *amount, description, {});
+            if (file_.rows.size() > before)
+                file_.rows.back().transactionId = transactionHash(current_.id);
         }
     }
-    return lines;
-}
 
-void silenceLibofx()
-{
-    ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg =
-        ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg =
-            ofx_ERROR_msg = 0;
-}
+    std::string_view text_;
+    ImportFile& file_;
+    RowCollector rows_;
+    Encoding encoding_;
+    const Progress& progress_;
+    size_t pos_ = 0;
+    size_t counted_ = 0;
+    int line_ = 1;
+    std::vector<std::string_view> open_;
+    bool inTransaction_ = false;
+    size_t transactionDepth_ = 0;
+    size_t transactions_ = 0;
+    Transaction current_;
+};
 
 } // namespace
 
-ImportFile readOfx(std::string_view content, const ReadSettings& settings)
+ImportFile readOfx(std::string_view content, const ReadSettings& settings, const Progress& progress)
 {
     ImportFile file = fileOfRecords(settings, Format::Ofx);
     ReadSettings& used = file.settings;
     if (used.encoding == Encoding::Auto)
         used.encoding = detectEncoding(content);
-    if (content.find('\0') != std::string_view::npos)
-        throw ImportError(atLine(
-            "Το αρχείο δεν είναι κείμενο",
-            1 + static_cast<int>(std::count(
-                    content.begin(),
-                    content.begin() + static_cast<std::ptrdiff_t>(content.find('\0')), '\n'))));
-
-    std::vector<Transaction> transactions;
-    {
-        silenceLibofx();
-        const TemporaryFile temporary(content);
-        const OfxContext context;
-        ofx_set_transaction_cb(context.get(), collectTransaction, &transactions);
-        libofx_proc_file(context.get(), temporary.path().c_str(), OFX);
+    if (const size_t nul = content.find('\0'); nul != std::string_view::npos) {
+        const int line =
+            1 + static_cast<int>(std::count(content.begin(),
+                                            content.begin() + static_cast<ptrdiff_t>(nul), '\n'));
+        throw ImportError(atLine("Το αρχείο δεν είναι κείμενο", line), line);
     }
-    if (transactions.empty())
+    if (content.starts_with("\xEF\xBB\xBF"))
+        content.remove_prefix(3);
+    OfxScanner scanner(content, file, used.encoding, progress);
+    scanner.scan();
+    if (scanner.transactions() == 0)
         throw ImportError("Το αρχείο OFX δεν έχει καμία κίνηση.");
-
-    const std::vector<int> lines = transactionLines(content);
-    RowCollector rows(file);
-    for (size_t i = 0; i < transactions.size(); ++i) {
-        const Transaction& transaction = transactions[i];
-        const int line = i < lines.size() ? lines[i] : 0;
-        const std::string description = joinDescription(textOf(transaction.name, used.encoding),
-                                                        textOf(transaction.memo, used.encoding));
-        if (!transaction.date) {
-            rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρη η ημερομηνία (DTPOSTED).",
-                            description);
-        } else if (!transaction.amount) {
-            rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρο το ποσό (TRNAMT).", description);
-        } else {
-            rows.addSigned(line, *transaction.date, *transaction.amount, description, {});
-        }
-    }
     return file;
 }
 

@@ -3,6 +3,7 @@
 #include "data/import/RowCollector.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tamisko::import {
 namespace {
@@ -95,9 +96,15 @@ private:
             const std::string header = lowerAscii(line);
             if (header.starts_with("!type:")) {
                 inAccount_ = false;
+                sawType_ = true;
                 inTransactions_ = isTransactionType(line.substr(6));
-                if (!inTransactions_)
-                    file_.skipped.push_back({number, "Ενότητα χωρίς κινήσεις λογαριασμού."});
+                if (!inTransactions_ && !skippedSection_) {
+                    skippedSection_ = true;
+                    skipLine(file_, number, "Ενότητα χωρίς κινήσεις λογαριασμού.");
+                    file_.notices.push_back(
+                        "Παραλείφθηκαν ενότητες χωρίς κινήσεις λογαριασμού (επενδύσεις, "
+                        "χρεόγραφα, λίστες κατηγοριών).");
+                }
             } else if (header.starts_with("!account")) {
                 inAccount_ = true;
             }
@@ -127,7 +134,8 @@ private:
         const std::string value(line.substr(1));
         switch (code) {
         case 'D':
-            current_.date = value;
+            if (current_.date.empty()) // a date inside a split does not move the record
+                current_.date = value;
             break;
         case 'T':
             current_.amount = value;
@@ -176,7 +184,55 @@ private:
     bool inAccount_ = false;
     bool inTransactions_ = false;
     bool sawType_ = false;
+    bool skippedSection_ = false;
 };
+
+// "Opening Balance" is how Quicken and Money start an account.
+bool isOpeningBalance(const QifRecord& record)
+{
+    return lowerAscii(trimmed(record.payee)) == "opening balance";
+}
+
+std::string_view orderText(DateOrder order)
+{
+    switch (order) {
+    case DateOrder::DayMonthYear:
+        return "ημέρα/μήνας/έτος";
+    case DateOrder::MonthDayYear:
+        return "μήνας/ημέρα/έτος";
+    case DateOrder::YearMonthDay:
+        return "έτος/μήνας/ημέρα";
+    case DateOrder::Auto:
+        break;
+    }
+    return {};
+}
+
+// The order of the file's dates: the dates that tell decide; dotted dates are day
+// first; when none tells and the orders read differently, the user decides.
+DateOrder qifDateOrder(std::span<const std::string_view> dates)
+{
+    const DateOrder decided = decideDateOrder(dates, DateOrder::Auto);
+    if (decided != DateOrder::Auto)
+        return decided;
+    const bool dotted = std::any_of(dates.begin(), dates.end(), [](std::string_view date) {
+        return date.find('.') != std::string_view::npos;
+    });
+    if (dotted)
+        return DateOrder::DayMonthYear;
+    const auto ambiguous = std::find_if(dates.begin(), dates.end(), [](std::string_view date) {
+        return parseDateCell(date, DateOrder::DayMonthYear) !=
+               parseDateCell(date, DateOrder::MonthDayYear);
+    });
+    if (ambiguous == dates.end())
+        return DateOrder::MonthDayYear;
+    throw ImportChoiceNeeded(ImportChoiceNeeded::Kind::DateOrder,
+                             "Οι ημερομηνίες του αρχείου (όπως «" +
+                                 std::string(trimmed(*ambiguous)) +
+                                 "») διαβάζονται και με την ημέρα και με τον μήνα πρώτα.",
+                             {std::string(dateOrderName(DateOrder::DayMonthYear)),
+                              std::string(dateOrderName(DateOrder::MonthDayYear))});
+}
 
 } // namespace
 
@@ -204,8 +260,16 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
         for (const Split& split : record.splits)
             amounts.push_back(split.amount);
     }
-    if (used.dateOrder == DateOrder::Auto)
-        used.dateOrder = decideDateOrder(dates, DateOrder::MonthDayYear);
+    if (used.dateOrder == DateOrder::Auto) {
+        const auto ambiguousDate = std::find_if(dates.begin(), dates.end(), [](std::string_view d) {
+            return parseDateCell(d, DateOrder::DayMonthYear) !=
+                   parseDateCell(d, DateOrder::MonthDayYear);
+        });
+        used.dateOrder = qifDateOrder(dates);
+        if (ambiguousDate != dates.end())
+            file.notices.push_back("Οι ημερομηνίες διαβάστηκαν ως " +
+                                   std::string(orderText(used.dateOrder)) + ".");
+    }
     if (used.decimalSign == 0)
         used.decimalSign = decideDecimalSign(amounts, '.');
 
@@ -238,9 +302,13 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
             std::all_of(record.splits.begin(), record.splits.end(),
                         [](const Split& split) { return !trimmed(split.amount).empty(); });
         if (!splitAmounts) {
-            if (const auto amount = amountOf(record.amount))
+            if (const auto amount = amountOf(record.amount)) {
+                const size_t before = file.rows.size();
                 rows.addSigned(record.line, *date, *amount, description,
                                categoryName(record.category));
+                if (file.rows.size() > before && isOpeningBalance(record))
+                    file.rows.back().openingBalance = true;
+            }
             continue;
         }
         for (const Split& split : record.splits) {

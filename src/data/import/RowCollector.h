@@ -31,7 +31,11 @@ public:
 
 private:
     ImportFile& file_;
+    size_t invalid_ = 0;
 };
+
+// Reports a line left out on purpose (kept among the first kKeptProblems, always counted).
+void skipLine(ImportFile& file, int line, std::string reason);
 
 // A file of a format without columns of its own (QIF, OFX, HomeBank): the settings as
 // given, with the format named and the choices of delimited text cleared.

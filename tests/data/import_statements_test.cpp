@@ -1,0 +1,297 @@
+// Statements of the shapes that real banks and programs write and that went wrong once:
+// each fixture in testdata/import is a small hand-written file of one such shape.
+#include "data/Cp1253.h"
+#include "data/DayNumber.h"
+#include "data/import/ImportFile.h"
+#include "TestFiles.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tamisko::import {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+double day(int year, int month, int dayOfMonth)
+{
+    return days::fromCivil({year, month, dayOfMonth});
+}
+
+std::string fixture(const std::string& name)
+{
+    const testing::Bytes bytes = testing::readFile(TAMISKO_TEST_DATA_DIR "/import/" + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Movement
+{
+    double date;
+    double receipt;
+    double payment;
+    std::string description; // UTF-8
+    friend bool operator==(const Movement&, const Movement&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Movement& m)
+    {
+        const auto civil = days::toCivil(static_cast<int32_t>(m.date));
+        return out << civil.year << '-' << civil.month << '-' << civil.day << " +" << m.receipt
+                   << " -" << m.payment << " \"" << m.description << '"';
+    }
+};
+
+std::vector<Movement> validMovements(const ImportFile& file)
+{
+    std::vector<Movement> out;
+    for (const ImportRow& row : file.rows) {
+        if (row.status == RowStatus::Valid)
+            out.push_back(
+                {row.date, row.receipt, row.payment, cp1253::toUtf8OrThrow(row.description)});
+    }
+    return out;
+}
+
+// The time zone of the process for the life of the object.
+class TimeZone
+{
+public:
+    explicit TimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            previous_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone()
+    {
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+// OFX ---------------------------------------------------------------------------------
+
+class OfxDates : public ::testing::TestWithParam<const char*>
+{};
+
+// The day written stands, whatever the zone after it and wherever the computer is.
+TEST_P(OfxDates, AreTheCalendarDateWritten)
+{
+    const TimeZone zone(GetParam());
+    const ImportFile file = readImport(fixture("ofx1-zones-and-open-leaves.ofx"), {});
+    EXPECT_EQ(file.settings.format, Format::Ofx);
+    EXPECT_THAT(validMovements(file),
+                ElementsAre(Movement{day(2024, 1, 2), 0, 10, "Coffee & Co"},
+                            Movement{day(2024, 1, 2), 0, 20, "AT&T Wireless"},
+                            Movement{day(2024, 1, 3), 1500.5, 0, "PAYROLL - January"}));
+    ASSERT_EQ(file.rows.size(), 4u);
+    EXPECT_EQ(file.rows[3].status, RowStatus::Invalid);
+    EXPECT_EQ(file.rows[3].line, 46);
+    EXPECT_EQ(file.rows[0].line, 23);
+    EXPECT_NE(file.rows[0].transactionId, 0u); // FITID kept
+    EXPECT_NE(file.rows[0].transactionId, file.rows[1].transactionId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, OfxDates,
+                         ::testing::Values("UTC0", "Pacific/Kiritimati", "Pacific/Pago_Pago",
+                                           "Europe/Athens"),
+                         [](const auto& info) { return "zone" + std::to_string(info.index); });
+
+std::string ofxWithTransactions(int count, std::string_view transaction)
+{
+    std::string text = "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                       "<BANKTRANLIST>\n";
+    for (int i = 0; i < count; ++i)
+        text += transaction;
+    text += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    return text;
+}
+
+TEST(OfxReader, RefusesNestingDeeperThanAnyStatementBeforeReadingOn)
+{
+    std::string deep = "OFXHEADER:100\n\n<OFX>\n";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<AGGREGATE>";
+    try {
+        readImport(deep, {});
+        FAIL() << "a file nested 20,000 deep was read";
+    } catch (const ImportError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("φωλιασμένα"));
+        EXPECT_EQ(error.line(), 4);
+    }
+}
+
+// Elements without a value and without an end tag (an empty MEMO in every transaction)
+// are closed with their transaction: a long statement of them is no deep nesting.
+TEST(OfxReader, EmptyElementsLeftOpenDoNotAddUp)
+{
+    const std::string text = ofxWithTransactions(
+        5000, "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-1.00<MEMO><NAME>x</STMTTRN>\n");
+    const ImportFile file = readImport(text, {});
+    EXPECT_EQ(file.validRows(), 5000);
+}
+
+TEST(OfxReader, ReportsItsProgressThroughTheFile)
+{
+    const std::string text =
+        ofxWithTransactions(10000, "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1.00<NAME>x</STMTTRN>\n");
+    std::vector<size_t> reported;
+    const ImportFile file = readImport(text, {}, {}, [&](size_t done, size_t total) {
+        EXPECT_EQ(total, text.size());
+        reported.push_back(done);
+    });
+    EXPECT_EQ(file.validRows(), 10000);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+}
+
+// Hostile files -----------------------------------------------------------------------
+
+// Junk between and after the movements is counted in full, but only the first lines of
+// it are kept with their reasons.
+TEST(BoundedProblems, JunkRowsAreCountedAndOnlyTheFirstKept)
+{
+    std::string text = "Ημερομηνία;Περιγραφή;Ποσό\n05/03/2024;Φούρνος;-2,50\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "xx;junk " + std::to_string(i) + ";zz\n";
+    text += "06/03/2024;Μισθός;1500,00\n";
+    for (int i = 0; i < 500; ++i)
+        text += "Σύνολο;;\n";
+    const ImportFile file = readImport(text, {});
+    EXPECT_EQ(file.validRows(), 2);
+    EXPECT_EQ(file.invalidRows(), 1000);
+    EXPECT_EQ(file.rows.size(), 2 + kKeptProblems);
+    EXPECT_EQ(file.rows[1].line, 3);
+    EXPECT_EQ(file.rows[1].status, RowStatus::Invalid);
+    EXPECT_EQ(file.skippedLines, 500);
+    ASSERT_EQ(file.skipped.size(), kKeptProblems);
+    EXPECT_EQ(file.skipped.front().line, 1004);
+}
+
+TEST(BoundedProblems, AHomeBankSplitOfThousandsOfPartsIsOneInvalidRow)
+{
+    std::string parts;
+    for (int i = 0; i < 5000; ++i)
+        parts += i ? "||1" : "1";
+    const std::string text = "<?xml version=\"1.0\"?>\n<homebank v=\"1.4\">\n"
+                             "<account key=\"1\" name=\"A\"/>\n"
+                             "<ope date=\"738891\" amount=\"-1\" account=\"1\" scat=\"" +
+                             parts + "\" samt=\"" + parts + "\" smem=\"\"/>\n</homebank>\n";
+    const ImportFile file = readImport(text, {});
+    ASSERT_EQ(file.rows.size(), 1u);
+    EXPECT_EQ(file.rows[0].status, RowStatus::Invalid);
+    EXPECT_THAT(file.rows[0].reason, HasSubstr("100"));
+}
+
+// HomeBank ----------------------------------------------------------------------------
+
+ImportFile readHomeBankFixture(ReadSettings settings = {})
+{
+    return readImport(fixture("homebank-floats-currencies-transfers.xhb"), settings);
+}
+
+TEST(HomeBankBook, WithSeveralAccountsAsksWhichListingEach)
+{
+    try {
+        readHomeBankFixture();
+        FAIL() << "several accounts were read as one";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Account);
+        EXPECT_THAT(question.options(),
+                    ElementsAre("Τρεχούμενος", "Ταμιευτήριο", "Ταξίδι Ιαπωνία"));
+        EXPECT_THAT(question.accounts(), ElementsAre(AccountSummary{"Τρεχούμενος", "EUR", 3},
+                                                     AccountSummary{"Ταμιευτήριο", "EUR", 1},
+                                                     AccountSummary{"Ταξίδι Ιαπωνία", "JPY", 1}));
+        EXPECT_THAT(question.what(), HasSubstr("«Ταξίδι Ιαπωνία» (JPY): 1 κινήσεις"));
+    }
+}
+
+struct AccountCase
+{
+    const char* account;
+    std::vector<Movement> movements;
+};
+
+class HomeBankAccount : public ::testing::TestWithParam<AccountCase>
+{};
+
+// Floating amounts come in as cents; a transfer is a movement of the account read.
+TEST_P(HomeBankAccount, ReadsTheChosenAccountInCents)
+{
+    ReadSettings settings;
+    settings.account = GetParam().account;
+    const ImportFile file = readHomeBankFixture(settings);
+    EXPECT_THAT(validMovements(file), ::testing::ElementsAreArray(GetParam().movements));
+    EXPECT_EQ(file.invalidRows(), 0);
+    EXPECT_EQ(file.roundedAmounts, 0); // binary noise is no rounding to report
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, HomeBankAccount,
+    ::testing::Values(AccountCase{"Τρεχούμενος",
+                                  {{day(2024, 1, 6), 0, 5.49, "Φούρνος"},
+                                   {day(2024, 1, 7), 1218.60, 0, "Μισθός Ιανουαρίου"},
+                                   {day(2024, 1, 8), 0, 100, "Μεταφορά προς «Ταμιευτήριο»"}}},
+                      AccountCase{"Ταμιευτήριο",
+                                  {{day(2024, 1, 8), 100, 0, "Μεταφορά από «Τρεχούμενος»"}}}));
+
+TEST(HomeBankBook, AnAccountInAnotherCurrencyNeedsConsent)
+{
+    ReadSettings settings;
+    settings.account = "Ταξίδι Ιαπωνία";
+    try {
+        readHomeBankFixture(settings);
+        FAIL() << "yen were taken as euros without asking";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Currency);
+        EXPECT_THAT(question.options(), ElementsAre("JPY"));
+    }
+    settings.acceptedCurrency = "JPY";
+    EXPECT_THAT(validMovements(readHomeBankFixture(settings)),
+                ElementsAre(Movement{day(2024, 1, 10), 0, 1500, "Ramen"}));
+}
+
+// QIF ---------------------------------------------------------------------------------
+
+TEST(QifStatement, SkipsInvestmentsReadsDottedDatesDayFirstAndKeepsTheRecordDate)
+{
+    const ImportFile file = readImport(fixture("qif-investments-first-split-dates.qif"), {});
+    EXPECT_EQ(file.settings.dateOrder, DateOrder::DayMonthYear);
+    EXPECT_THAT(validMovements(file),
+                ElementsAre(Movement{day(2025, 11, 3), 0, 100, "ΣΟΥΠΕΡ ΜΑΡΚΕΤ"},
+                            Movement{day(2025, 11, 3), 0, 20, "ΣΟΥΠΕΡ ΜΑΡΚΕΤ"},
+                            Movement{day(2025, 11, 5), 0, 7.13, "ΠΕΡΙΠΤΕΡΟ"}));
+    EXPECT_EQ(file.roundedAmounts, 1);
+    EXPECT_EQ(file.invalidRows(), 0);
+    ASSERT_EQ(file.notices.size(), 2u);
+    EXPECT_THAT(file.notices[0], HasSubstr("επενδύσεις"));
+    EXPECT_THAT(file.notices[1], HasSubstr("ημέρα/μήνας/έτος"));
+}
+
+TEST(QifStatement, DatesThatReadBothWaysNeedTheUsersOrder)
+{
+    const std::string text = "!Type:Bank\nD01/02/2024\nT-5.00\nPa\n^\nD03/02/2024\nT-6.00\nPb\n^\n";
+    try {
+        readImport(text, {});
+        FAIL() << "an ambiguous order was guessed";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::DateOrder);
+        EXPECT_THAT(question.options(), ElementsAre("dmy", "mdy"));
+    }
+    ReadSettings settings;
+    settings.dateOrder = DateOrder::MonthDayYear;
+    EXPECT_EQ(readImport(text, settings).rows.front().date, day(2024, 1, 2));
+}
+
+} // namespace
+} // namespace tamisko::import
