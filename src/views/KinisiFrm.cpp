@@ -3,6 +3,7 @@
 #include "data/DataMdl.h"
 #include "platform/Dates.h"
 #include "platform/db/DbMessages.h"
+#include "platform/db/FieldText.h"
 #include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
@@ -76,8 +77,9 @@ void KinisiForm::setUp()
     DBCategory->setDataSource(&data.LogSource);
     DBCategory->setDataField("Category");
     DBCategory->setListSource(&data.CatSource);
+    // Amounts are typed in the regional currency's decimals: cents for the euro.
     for (DBNumericEdit* const amount : {DBEispraxi, DBPliromi})
-        amount->setDecimals(0);
+        amount->setDecimals(db::formatSettings().currencyDecimals);
     DBEispraxi->setDataSource(&data.LogSource);
     DBEispraxi->setDataField("Eispraxi");
     DBPliromi->setDataSource(&data.LogSource);

@@ -4,6 +4,7 @@
 #include "platform/db/DBLookupListBox.h"
 #include "platform/db/DBNumericEdit.h"
 #include "platform/db/DBTextEdit.h"
+#include "platform/db/FieldText.h"
 #include "views/KinisiFrm.h"
 
 #include <QLabel>
@@ -156,14 +157,56 @@ TEST_F(EntryWindow, ASecondNewMovementWithoutACategoryIsRefused)
     EXPECT_EQ(log().recordCount(), 0);
 }
 
-TEST_F(EntryWindow, AmountsTakeWholeNumbersOnly)
+// The amounts take as many decimals as the regional currency has, and no more.
+struct AmountTyping
 {
+    int currencyDecimals;
+    const char* typed;
+    const char* shown;
+};
+
+class AmountDecimals : public DocumentTest, public ::testing::WithParamInterface<AmountTyping>
+{
+protected:
+    AmountDecimals()
+    {
+        RegionalSettings settings = RegionalSettings::greek();
+        settings.currencyDecimals = GetParam().currencyDecimals;
+        db::setFormatSettings(std::move(settings));
+    }
+    ~AmountDecimals() override { db::setFormatSettings(saved_); }
+
+private:
+    RegionalSettings saved_ = db::formatSettings();
+};
+
+TEST_P(AmountDecimals, FollowTheRegionalCurrency)
+{
+    KinisiForm form{data};
+    showWindow(form);
     QTest::mouseClick(form.btnNew, Qt::LeftButton);
     for (DBNumericEdit* amount : {form.DBEispraxi, form.DBPliromi}) {
         amount->setFocus();
-        QTest::keyClicks(amount, "12,5");
-        EXPECT_EQ(amount->text(), "12,");
+        QTest::keyClicks(amount, GetParam().typed);
+        EXPECT_EQ(amount->text(), GetParam().shown) << amount->objectName().toStdString();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(KinisiForm, AmountDecimals,
+                         ::testing::Values(AmountTyping{2, "3,75", "3,75"},
+                                           AmountTyping{2, "3.75", "3,75"},
+                                           AmountTyping{2, "3,756", "3,75"},
+                                           AmountTyping{0, "12,5", "12,"}));
+
+TEST_F(EntryWindow, ReceiptAndPaymentKeepTheirCents)
+{
+    typeUpToDescription("βιβλία", "3,75", "0,05");
+    dialogs.answerButton(QMessageBox::Ok);
+    press(Qt::Key_Return);
+    ASSERT_EQ(log().state(), DataSetState::Browse);
+    EXPECT_DOUBLE_EQ(log().fieldByName("Eispraxi").asFloat(), 3.75);
+    EXPECT_DOUBLE_EQ(log().fieldByName("Pliromi").asFloat(), 0.05);
+    EXPECT_EQ(form.DBEispraxi->text(), "3,75");
 }
 
 TEST_F(EntryWindow, EnterGoesRoundTheFields)
@@ -228,10 +271,10 @@ TEST_F(EntryWindow, ShowsWhateverRecordIsCurrent)
     addMovement(45293, "καπνός", 0, 4);
     log().first();
     EXPECT_EQ(form.DBCategory->currentIndex().data().toString(), "βιβλία");
-    EXPECT_EQ(form.DBEispraxi->text(), "10");
+    EXPECT_EQ(form.DBEispraxi->text(), "10,00"); // in the currency's decimals, as the grid shows it
     log().next();
     EXPECT_EQ(form.DBDate->text(), "2/1/2024");
-    EXPECT_EQ(form.DBPliromi->text(), "4");
+    EXPECT_EQ(form.DBPliromi->text(), "4,00");
 }
 
 } // namespace
