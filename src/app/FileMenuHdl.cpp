@@ -90,8 +90,15 @@ QAction* FileMenuHandler::ListSeparator() const
     return listSeparator_;
 }
 
+bool FileMenuHandler::settlePending() const
+{
+    return !SettlePending || SettlePending();
+}
+
 bool FileMenuHandler::AskSaveChanges()
 {
+    if (!settlePending())
+        return false;
     if (!modified_)
         return true;
     const auto answer = DialogService::instance().message(
@@ -140,12 +147,14 @@ void FileMenuHandler::OpenFile()
 
 void FileMenuHandler::SaveFile()
 {
-    save();
+    if (settlePending())
+        save();
 }
 
 void FileMenuHandler::SaveFileAs()
 {
-    saveAs();
+    if (settlePending())
+        saveAs();
 }
 
 bool FileMenuHandler::save()

@@ -59,6 +59,10 @@ public:
     SetCaption OnNewFormCaption;
     // Asked before Save writes the open document's file (not before Save As).
     SaveCheckFunction BeforeSave;
+    // Asked first by every command that writes or replaces the document and by the close
+    // request: the owner settles what is not in the document yet (a record being typed).
+    // False stops the command.
+    std::function<bool()> SettlePending;
     bool AddShortcut = true;
     QIcon NewItemImage; // of every recent-file entry; none when null
     bool MoveToTop = true;
@@ -96,7 +100,8 @@ public:
     void SaveFile();
     void SaveFileAs();
 
-    // True to go on, false when the user abandoned the command (or its save failed).
+    // True to go on, false when the user abandoned the command (or its save failed). The
+    // pending work is settled first, and may itself be the change that is asked about.
     bool AskSaveChanges();
     // Reads the profile, then opens the document named on the command line.
     void StartUp();
@@ -115,6 +120,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool settlePending() const;
     // True when the document was saved.
     bool save();
     bool saveAs();

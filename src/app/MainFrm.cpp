@@ -10,6 +10,7 @@
 #include "data/Format.h"
 #include "data/TableUtils.h"
 #include "platform/Child.h"
+#include "platform/db/PendingRecord.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
 #include "platform/ProfileFile.h"
@@ -67,6 +68,53 @@ std::string fileNameBytes(const QString& name)
 QString reason(const std::exception& error)
 {
     return errorText(error);
+}
+
+const QString kWhenFormat = QStringLiteral("d/M/yyyy HH:mm:ss");
+
+// The name under which a recovered document opens: its own, unless its book was written
+// since, when it goes beside the book under a name of its own, so that no save replaces
+// the newer book by mistake.
+QString recoveredName(const RecoveryCopy& copy, const QString& defaultName)
+{
+    if (copy.bookState == RecoveredBook::ChangedSince) {
+        const QFileInfo info(copy.book);
+        return info.dir().filePath(
+            QStringLiteral("%1 (ανάκτηση %2).tmk")
+                .arg(info.completeBaseName(), copy.written.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    if (!copy.name.isEmpty())
+        return copy.name;
+    return copy.book.isEmpty() ? defaultName : copy.book;
+}
+
+QString recoveryQuestion(const RecoveryCopy& copy, const QString& name)
+{
+    const QString written = copy.written.toString(kWhenFormat);
+    switch (copy.bookState) {
+    case RecoveredBook::ChangedSince:
+        return QStringLiteral("Το πρόγραμμα σταμάτησε πριν αποθηκευτούν οι αλλαγές στο %1. "
+                              "Υπάρχει αντίγραφό τους της %2.\n\n"
+                              "Το αρχείο άλλαξε στο δίσκο από τότε (%3)· μπορεί να έχει "
+                              "αλλαγές που το αντίγραφο δεν έχει.\n\n"
+                              "Να ανοίξει το αντίγραφο ως χωριστό έγγραφο, χωρίς να αλλάξει το "
+                              "αρχείο (θα το αποθηκεύσετε εσείς, προτείνεται το όνομα %4), να "
+                              "φυλαχτεί το αντίγραφο για αργότερα, ή να διαγραφεί;")
+            .arg(copy.book, written, copy.bookModified.toString(kWhenFormat), name);
+    case RecoveredBook::Missing:
+        return QStringLiteral("Το πρόγραμμα σταμάτησε πριν αποθηκευτούν οι αλλαγές στο %1, "
+                              "που δεν υπάρχει πια στο δίσκο. Υπάρχει αντίγραφο του εγγράφου "
+                              "της %2.\n\n"
+                              "Να ανοίξει το έγγραφο (θα το αποθηκεύσετε εσείς), να φυλαχτεί "
+                              "το αντίγραφο για αργότερα, ή να διαγραφεί;")
+            .arg(copy.book, written);
+    default:
+        return QStringLiteral("Το πρόγραμμα σταμάτησε πριν αποθηκευτούν οι αλλαγές στο %1. "
+                              "Υπάρχει αντίγραφό τους της %2.\n\n"
+                              "Να ανοίξει το έγγραφο με τις αλλαγές (θα το αποθηκεύσετε εσείς), "
+                              "να φυλαχτεί το αντίγραφο για αργότερα, ή να διαγραφεί;")
+            .arg(name, written);
+    }
 }
 
 } // namespace
@@ -328,6 +376,11 @@ void MainForm::setUpFileMenuHandler()
     FMH->BeforeSave = [this](const QString& name) {
         return safety_->checkBeforeSave(name);
     };
+    // A movement or category being typed goes into the document, or is dropped, only as
+    // the user says.
+    FMH->SettlePending = [this] {
+        return !data_ || settlePendingRecords({&data_->LogTable, &data_->CatTable});
+    };
 }
 
 void MainForm::setDataModule(DataMod& data)
@@ -472,7 +525,12 @@ bool MainForm::FMHOpen(const QString& Filename)
         return true;
     } catch (const SilentAbort&) {
         safety_->openFailed();
-        return false; // a cancelled password prompt, an empty file
+        return false; // a cancelled password prompt
+    } catch (const EmptyFileError&) {
+        safety_->openFailed();
+        DialogService::instance().showError(
+            kProblem, QStringLiteral("Το αρχείο %1 είναι κενό.").arg(Filename));
+        return false;
     } catch (const FileSystemError& error) {
         safety_->openFailed();
         // The previous document stays open; say why this one did not.
@@ -808,17 +866,10 @@ void MainForm::OfferRecovery()
         // One document at a time: the others wait for the next start.
         if (opened)
             break;
-        const QString name = !copy.name.isEmpty()  ? copy.name
-                             : copy.book.isEmpty() ? FMH->DefaultFileName
-                                                   : copy.book;
+        const QString name = recoveredName(copy, FMH->DefaultFileName);
         MessageRequest question;
         question.caption = QStringLiteral("Ανάκτηση");
-        question.text =
-            QStringLiteral("Το πρόγραμμα σταμάτησε πριν αποθηκευτούν οι αλλαγές στο %1. "
-                           "Υπάρχει αντίγραφό τους της %2.\n\n"
-                           "Να ανοίξει το έγγραφο με τις αλλαγές (θα το αποθηκεύσετε εσείς), "
-                           "να φυλαχτεί το αντίγραφο για αργότερα, ή να διαγραφεί;")
-                .arg(name, copy.written.toString(QStringLiteral("d/M/yyyy HH:mm:ss")));
+        question.text = recoveryQuestion(copy, name);
         question.icon = QMessageBox::Question;
         question.buttons = QMessageBox::Open | QMessageBox::Ignore | QMessageBox::Discard;
         question.defaultButton = QMessageBox::Open;

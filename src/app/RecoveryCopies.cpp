@@ -13,6 +13,33 @@ namespace {
 
 const QString kSection = QStringLiteral("Recovery");
 
+// Whether two files hold the same bytes; false when either cannot be read.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) ||
+        !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!first.atEnd()) {
+        if (first.read(kChunk) != second.read(kChunk))
+            return false;
+    }
+    return second.atEnd();
+}
+
+RecoveredBook stateOfBook(RecoveryCopy& copy)
+{
+    if (copy.book.isEmpty())
+        return RecoveredBook::Untitled;
+    const QFileInfo book(copy.book);
+    if (!book.exists())
+        return RecoveredBook::Missing;
+    copy.bookModified = book.lastModified();
+    return copy.bookModified > copy.written ? RecoveredBook::ChangedSince : RecoveredBook::AsLeft;
+}
+
 } // namespace
 
 QString recoveryFilePath(const QString& folder, const QString& id, const QString& suffix)
@@ -37,26 +64,31 @@ std::vector<RecoveryCopy> pendingRecoveryCopies(const QString& folder)
         RecoveryCopy copy;
         copy.id = description.completeBaseName();
         copy.documentPath = recoveryFilePath(folder, copy.id, QStringLiteral(".tmk"));
-        const QFileInfo document(copy.documentPath);
-        if (!document.isFile())
-            continue;
         auto lock =
             std::make_shared<QLockFile>(recoveryFilePath(folder, copy.id, QStringLiteral(".lock")));
         lock->setStaleLockTime(0);
         // Held: the program that writes it is still running.
         if (!lock->tryLock(0))
             continue;
-        const auto text = ProfileFile(description.filePath()).read();
-        if (!text)
+        const QFileInfo document(copy.documentPath);
+        if (!document.isFile()) {
+            // Left by a program that stopped between the two files: nothing to recover.
+            removeRecoveryCopy(folder, copy.id);
             continue;
-        copy.book = text->value(kSection, QStringLiteral("Book")).value_or(QString());
-        copy.name = text->value(kSection, QStringLiteral("Name")).value_or(QString());
+        }
+        // An unreadable description still leaves the document to recover, untitled.
+        if (const auto text = ProfileFile(description.filePath()).read()) {
+            copy.book = text->value(kSection, QStringLiteral("Book")).value_or(QString());
+            copy.name = text->value(kSection, QStringLiteral("Name")).value_or(QString());
+        }
         copy.written = document.lastModified();
-        if (!copy.book.isEmpty()) {
-            const QFileInfo book(copy.book);
-            // Saved after the copy was written: the copy holds nothing the book lacks.
-            if (book.exists() && book.lastModified() >= copy.written)
-                continue;
+        copy.bookState = stateOfBook(copy);
+        const bool bookExists = copy.bookState == RecoveredBook::AsLeft ||
+                                copy.bookState == RecoveredBook::ChangedSince;
+        if (bookExists && sameBytes(copy.documentPath, copy.book)) {
+            // Saved with exactly these changes: the copy holds nothing the book lacks.
+            removeRecoveryCopy(folder, copy.id);
+            continue;
         }
         copy.lock = std::move(lock);
         copies.push_back(std::move(copy));

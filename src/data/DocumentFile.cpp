@@ -311,7 +311,7 @@ std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileC
                             : 0;
     uint8_t marker = 0;
     if (readSome(file.get(), &marker, 1, fileName) == 0)
-        throw SilentAbort();
+        throw EmptyFileError();
     return decodePayload(marker, readRest(file.get(), size > 0 ? size - 1 : 0, fileName), cipher,
                          onPassword);
 }
@@ -320,7 +320,7 @@ ByteStream DecodeDocument(std::span<const uint8_t> content, FileCipher* cipher,
                           const PasswordCallback& onPassword)
 {
     if (content.empty())
-        throw SilentAbort();
+        throw EmptyFileError();
     return decodePayload(content.front(), std::vector<uint8_t>(content.begin() + 1, content.end()),
                          cipher, onPassword);
 }

@@ -28,6 +28,14 @@ public:
     using Error::Error;
 };
 
+// A document file of no bytes at all, not even its marker (a copy that never finished, a
+// disk that was full): the program says so rather than calling it damaged.
+class EmptyFileError final : public Error
+{
+public:
+    EmptyFileError() : Error("The file is empty") {}
+};
+
 // Fills in the password (cp1253) of an encrypted file; empty when the user cancelled.
 using PasswordCallback = std::function<void(std::string& password)>;
 
@@ -71,12 +79,12 @@ std::vector<uint8_t> EncodeDocument(ByteStream& source, std::string_view passwor
                                     FileCipher* cipher);
 
 // The payload of a document file's whole content; what LoadProtectedStream does once
-// the file is read. An empty content raises SilentAbort.
+// the file is read. An empty content raises EmptyFileError.
 ByteStream DecodeDocument(std::span<const uint8_t> content, FileCipher* cipher,
                           const PasswordCallback& onPassword);
 
 // Reads a document file into a payload positioned at 0; nothing when the file does not
-// exist. An empty file raises SilentAbort. Any marker other than the plain one is
+// exist. An empty file raises EmptyFileError. Any marker other than the plain one is
 // decrypted when a cipher and a callback are given; the callback is asked for the key.
 std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileCipher* cipher,
                                               const PasswordCallback& onPassword);

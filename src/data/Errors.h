@@ -12,7 +12,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A failure that callers treat as such but that shows no message (an empty document file).
+// A failure that callers treat as such but that shows no message (a cancelled password
+// prompt: the user chose not to go on).
 class SilentAbort final : public Error
 {
 public:

@@ -202,6 +202,12 @@ public:
     void edit();
     void post();
     void cancel();
+    // The controls write what they hold into the pending edit or insert, as they do when
+    // it is posted; nothing when no edit or insert is pending.
+    void updateRecord();
+    // The first required field that the pending edit or insert leaves empty, for which a
+    // post would be refused; null when there is none or nothing is pending.
+    const Field* missingRequiredField() const;
     void deleteRecord();
     // Removes in one step every physical record (the filter aside) for which select is
     // true, as deleting each in turn would: a pending edit or insert ends first, the

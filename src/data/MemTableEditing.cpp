@@ -131,10 +131,8 @@ void MemTable::post()
         return;
     d.notify(DataEvent::UpdateRecord);
     d.refuseRecordWithoutNumber();
-    for (const auto& f : fields_) {
-        if (f->def().required && d.buffer.isNull(f->index()))
-            fail("Field '%s' must have a value", f->displayName());
-    }
+    if (const Field* const empty = missingRequiredField())
+        fail("Field '%s' must have a value", empty->displayName());
     const bool adding = d.state == DataSetState::Insert;
     if (adding && d.nextBookmark >= lastBookmark)
         throw Error("Bookmark counter is out of range. Please close and reopen table.");
@@ -170,6 +168,25 @@ void MemTable::post()
     d.notify(DataEvent::DataSetChanged);
     if (d.afterPost)
         d.afterPost(*this);
+}
+
+void MemTable::updateRecord()
+{
+    Impl& d = *impl_;
+    if (d.editing())
+        d.notify(DataEvent::UpdateRecord);
+}
+
+const Field* MemTable::missingRequiredField() const
+{
+    const Impl& d = *impl_;
+    if (!d.editing())
+        return nullptr;
+    for (const auto& f : fields_) {
+        if (f->def().required && d.buffer.isNull(f->index()))
+            return f.get();
+    }
+    return nullptr;
 }
 
 void MemTable::cancel()

@@ -17,7 +17,7 @@ void describingFailure(const std::string& fileName, const std::function<void(boo
     bool encrypted = false;
     try {
         read(encrypted);
-    } catch (const SilentAbort&) {
+    } catch (const EmptyFileError&) {
         throw Error(fileName + ": the file is empty");
     } catch (const FileSystemError&) {
         throw;

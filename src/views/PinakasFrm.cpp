@@ -6,6 +6,7 @@
 #include "platform/db/AnchorLayout.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
+#include "platform/db/PendingRecord.h"
 #include "platform/DialogService.h"
 #include "platform/Text.h"
 #include "reports/LogRpt.h"
@@ -207,6 +208,10 @@ void PinakasForm::itemCopyClick()
 
 void PinakasForm::itemExportClick()
 {
+    // A file outlives the program: a movement still being typed goes into it, or is
+    // dropped, only as the user says.
+    if (!settlePendingRecords({&data_.LogTable}))
+        return;
     onChosenDateRange(*this, data_, [this](DateRangeOperation& operation) {
         const std::optional<QString> fileName = askExportFileName();
         if (!fileName)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -454,20 +455,100 @@ TEST_F(RecoveryAtStart, LaterKeepsTheCopyAndDeleteRemovesIt)
     EXPECT_TRUE(dialogs.questions().empty());
 }
 
-TEST_F(RecoveryAtStart, ACopyOlderThanItsBookOrOfARunningProgramIsNotOffered)
+// What became of the book after the program that held unsaved changes to it stopped.
+enum class BookAfterCrash
 {
+    LeftAsItWas,
+    WrittenByAnother, // the tool, a sync, another computer
+    Deleted,
+    SavedWithTheChanges,
+};
+
+struct RecoveryCase
+{
+    const char* name;
+    BookAfterCrash after;
+    const char* says; // nothing: not offered
+    bool opensBeside; // under a name of its own beside the book, not the book's
+};
+
+class RecoveryOfABook : public RecoveryAtStart, public ::testing::WithParamInterface<RecoveryCase>
+{};
+
+// A copy is offered while it holds changes the book lacks, whichever was written last;
+// when the book was written since, the question says so and the copy opens beside it,
+// so that a save does not replace the newer book unasked.
+TEST_P(RecoveryOfABook, IsOfferedWhileItHoldsChangesTheBookLacks)
+{
+    const RecoveryCase& c = GetParam();
     const QString path = book();
     crashAfterAMovement(path);
-    // The book was saved after the copy was written.
-    const QFileInfo copy(recovery() + u'/' + recoveryFiles(u"*.tmk"_s).value(0));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.setFileTime(copy.lastModified().addSecs(10), QFileDevice::FileModificationTime);
-    file.close();
-    form->OfferRecovery();
-    EXPECT_TRUE(dialogs.questions().empty());
+    ASSERT_EQ(recoveryFiles(u"*.tmk"_s).size(), 1);
+    const QString copy = recovery() + u'/' + recoveryFiles(u"*.tmk"_s).value(0);
+    const QDateTime copyWritten = QFileInfo(copy).lastModified();
+    const auto writtenLater = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(copyWritten.addSecs(10), QFileDevice::FileModificationTime);
+    };
+    switch (c.after) {
+    case BookAfterCrash::LeftAsItWas:
+        break;
+    case BookAfterCrash::WrittenByAnother: {
+        DataMod other;
+        other.OpenDocument(QFile::encodeName(path).toStdString());
+        addMovement(other, 7);
+        other.SaveDocument(QFile::encodeName(path).toStdString());
+        writtenLater();
+        break;
+    }
+    case BookAfterCrash::Deleted:
+        ASSERT_TRUE(QFile::remove(path));
+        break;
+    case BookAfterCrash::SavedWithTheChanges:
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(copy, path));
+        writtenLater();
+        break;
+    }
+    const QByteArray bookBefore = contents(path);
 
-    // A copy that another running window keeps.
+    dialogs.answerButton(QMessageBox::Open);
+    form->OfferRecovery();
+
+    if (!c.says) {
+        EXPECT_TRUE(dialogs.questions().empty());
+        EXPECT_TRUE(recoveryFiles(u"*"_s).isEmpty()) << "a copy that holds nothing goes";
+        return;
+    }
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    const QString& text = dialogs.questions().front().text;
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+    EXPECT_EQ(data.LogTable.recordCount(), movements);
+    EXPECT_TRUE(form->FMH->Untitled());
+    EXPECT_TRUE(form->FMH->Modified());
+    const QString beside =
+        dir.filePath(u"household (ανάκτηση %1).tmk"_s.arg(copyWritten.toString(u"yyyy-MM-dd"_s)));
+    EXPECT_EQ(form->FMH->FileName(), c.opensBeside ? beside : path);
+    if (c.opensBeside) {
+        EXPECT_TRUE(text.contains(beside)) << text.toStdString();
+    }
+    EXPECT_EQ(contents(path), bookBefore) << "the book is not touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BookStates, RecoveryOfABook,
+    ::testing::Values(
+        RecoveryCase{"LeftAsItWas", BookAfterCrash::LeftAsItWas, "Υπάρχει αντίγραφό τους", false},
+        RecoveryCase{"WrittenByAnother", BookAfterCrash::WrittenByAnother, "άλλαξε στο δίσκο",
+                     true},
+        RecoveryCase{"Deleted", BookAfterCrash::Deleted, "δεν υπάρχει πια στο δίσκο", false},
+        RecoveryCase{"SavedWithTheChanges", BookAfterCrash::SavedWithTheChanges, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecoveryAtStart, ACopyOfARunningProgramIsNotOffered)
+{
     DataMod otherData;
     auto running = newForm(otherData);
     running->New->trigger();
@@ -476,6 +557,17 @@ TEST_F(RecoveryAtStart, ACopyOlderThanItsBookOrOfARunningProgramIsNotOffered)
     running->safety().recovery().waitForIdle();
     form->OfferRecovery();
     EXPECT_TRUE(dialogs.questions().empty());
+    EXPECT_EQ(recoveryFiles(u"*.tmk"_s).size(), 1);
+}
+
+TEST_F(RecoveryAtStart, ADescriptionLeftWithoutItsDocumentIsRemoved)
+{
+    ASSERT_TRUE(QDir().mkpath(recovery()));
+    writeContents(recovery() + u"/20240101-000000-000-1.ini"_s,
+                  "[Recovery]\nBook=/nowhere/book.tmk\nName=/nowhere/book.tmk\n");
+    form->OfferRecovery();
+    EXPECT_TRUE(dialogs.questions().empty());
+    EXPECT_TRUE(recoveryFiles(u"*"_s).isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/ScriptedDialogService.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QAction>
@@ -471,6 +472,72 @@ TEST_F(FileMenuTest, ClosingTheOwnerAsksAndCanBeRefused)
     dialogs.answerButton(QMessageBox::Yes);
     EXPECT_TRUE(owner.close());
     EXPECT_FALSE(fmh->Modified());
+}
+
+// Every command that writes or replaces the document, and the close, first lets the
+// owner settle what is not in the document yet: a refusal stops the command before any
+// question or dialog, and a settled record that changes the document is asked about.
+TEST_F(FileMenuTest, PendingWorkIsSettledFirstAndARefusalStopsTheCommand)
+{
+    owner.show();
+    const QString path = modifiedNamedDocument();
+    fmh->setModified(false);
+    int settled = 0;
+    bool settles = false;
+    fmh->SettlePending = [&] {
+        ++settled;
+        return settles;
+    };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"new",
+         [&] {
+             fmh->NewFile();
+         }},
+        {"open",
+         [&] {
+             fmh->OpenFile();
+         }},
+        {"recent",
+         [&] {
+             recentItems()[0]->trigger();
+         }},
+        {"save",
+         [&] {
+             fmh->SaveFile();
+         }},
+        {"save as",
+         [&] {
+             fmh->SaveFileAs();
+         }},
+        {"close",
+         [&] {
+             owner.close();
+         }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        settled = 0;
+        run();
+        EXPECT_EQ(settled, 1);
+        EXPECT_TRUE(dialogs.questions().empty());
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_TRUE(owner.isVisible());
+        EXPECT_EQ(fmh->FileName(), path);
+    }
+
+    // Settling posted a record: the document is modified, so the close asks.
+    settles = true;
+    fmh->SettlePending = [&] {
+        fmh->setModified(true);
+        return true;
+    };
+    dialogs.answerButton(QMessageBox::Cancel);
+    EXPECT_FALSE(owner.close());
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_EQ(dialogs.lastQuestion().caption, u"Αποθήκευση αλλαγών"_s);
+    dialogs.answerButton(QMessageBox::Yes);
+    EXPECT_TRUE(owner.close());
+    EXPECT_EQ(calls, QStringList({u"save "_s + path}));
 }
 
 TEST_F(FileMenuTest, TheCommandLineDocumentIsOpenedUnderItsFullPath)

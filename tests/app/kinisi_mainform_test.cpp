@@ -8,9 +8,12 @@
 #include "views/KinisiFrm.h"
 #include "widgets/DotMatrixDisplay.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 using namespace tamisko;
 using namespace tamisko::viewtest;
@@ -196,6 +199,191 @@ TEST_F(EntryInMainWindow, TypedMovementsAreSavedAndReadBack)
     EXPECT_TRUE(log.fieldByName("Eispraxi").isNull());
     EXPECT_EQ(log.fieldByName("Pliromi").asFloat(), 5);
     EXPECT_EQ(static_cast<double>(reread.Balance), 7);
+}
+
+// A command that would leave the entry window's unfinished movement behind.
+enum class Command
+{
+    Save,
+    SaveAs,
+    New,
+    Open,
+    Exit
+};
+
+struct PendingCase
+{
+    const char* name;
+    Command command;
+    QMessageBox::StandardButton answer;
+};
+
+// A named book, saved and unchanged, and a movement typed into the entry window up to its
+// description, where the focus still is: Enter has not been pressed there.
+class UnfinishedMovement : public EntryInMainWindow,
+                           public ::testing::WithParamInterface<PendingCase>
+{
+protected:
+    UnfinishedMovement()
+    {
+        mainForm.NewExecute();
+        dialogs.answerFile(book);
+        mainForm.SaveExecute();
+        dialogs.clear();
+        press(Qt::Key_F10);
+        type(QStringLiteral("τρό"));
+        press(Qt::Key_Return);
+        QTest::keyClicks(focused(), "3,75");
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        type(QStringLiteral("ψωμί"));
+    }
+
+    void run(Command command)
+    {
+        switch (command) {
+        case Command::Save:
+            QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        case Command::SaveAs:
+            mainForm.SaveAs->trigger();
+            break;
+        case Command::New:
+            mainForm.New->trigger();
+            break;
+        case Command::Open:
+            mainForm.Open->trigger();
+            break;
+        case Command::Exit:
+            mainForm.Exit->trigger();
+            break;
+        }
+    }
+
+    // The movements a book holds on disk.
+    static std::vector<std::pair<double, QString>> movementsIn(const QString& path)
+    {
+        DataMod reread;
+        reread.OpenDocument(path.toStdString());
+        std::vector<std::pair<double, QString>> movements;
+        for (reread.LogTable.first(); !reread.LogTable.eof(); reread.LogTable.next())
+            movements.emplace_back(reread.LogTable.fieldByName("Eispraxi").asFloat(),
+                                   toQString(reread.LogTable.fieldByName("Perigrafi").asString()));
+        return movements;
+    }
+
+    const QString book = dir.filePath(QStringLiteral("βιβλίο.tmk"));
+    const QString other = dir.filePath(QStringLiteral("άλλο.tmk"));
+};
+
+// Yes posts the movement and the command goes on with it in the book (New, Open and Exit
+// then ask to save it); No drops it and the command goes on as if it had never been
+// typed; Cancel stops the command with the movement still being typed.
+TEST_P(UnfinishedMovement, IsPostedDroppedOrKeptAsTheUserSays)
+{
+    const PendingCase& c = GetParam();
+    const bool savesElsewhere = c.command == Command::SaveAs;
+    const bool replacesTheBook =
+        c.command == Command::New || c.command == Command::Open || c.command == Command::Exit;
+    dialogs.answerButton(c.answer);
+    if (c.answer == QMessageBox::Yes && replacesTheBook)
+        dialogs.answerButton(QMessageBox::Yes); // save the changes
+    if (c.answer != QMessageBox::Cancel && savesElsewhere)
+        dialogs.answerFile(other);
+    if (c.answer != QMessageBox::Cancel && c.command == Command::Open)
+        dialogs.answerCancel();
+
+    run(c.command);
+
+    ASSERT_FALSE(dialogs.questions().empty());
+    const auto& question = dialogs.questions().front().message();
+    EXPECT_EQ(question.text, QStringLiteral("Να καταχωρηθεί η εγγραφή;"));
+    EXPECT_EQ(question.caption, QStringLiteral("Ταμίσκες"));
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+
+    using Movements = std::vector<std::pair<double, QString>>;
+    const QString written = savesElsewhere ? other : book;
+    switch (c.answer) {
+    case QMessageBox::Yes:
+        EXPECT_EQ(movementsIn(written), Movements({{3.75, QStringLiteral("ψωμί")}}));
+        EXPECT_EQ(mainForm.isVisible(), c.command != Command::Exit);
+        break;
+    case QMessageBox::No:
+        if (savesElsewhere) {
+            EXPECT_EQ(movementsIn(other), Movements());
+        }
+        EXPECT_EQ(data.LogTable.state(), DataSetState::Browse);
+        EXPECT_EQ(data.LogTable.recordCount(), 0);
+        EXPECT_EQ(mainForm.isVisible(), c.command != Command::Exit);
+        break;
+    default:
+        EXPECT_EQ(dialogs.questions().size(), 1u);
+        EXPECT_TRUE(mainForm.isVisible());
+        EXPECT_EQ(mainForm.FMH->FileName(), book);
+        EXPECT_EQ(data.LogTable.state(), DataSetState::Insert);
+        EXPECT_EQ(entry()->DBPerigrafi->text(), QStringLiteral("ψωμί"));
+        EXPECT_EQ(focused(), entry()->DBPerigrafi);
+        EXPECT_FALSE(QFile::exists(other));
+        break;
+    }
+    EXPECT_EQ(movementsIn(book), c.answer == QMessageBox::Yes && !savesElsewhere
+                                     ? Movements({{3.75, QStringLiteral("ψωμί")}})
+                                     : Movements());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UnfinishedMovement,
+    ::testing::Values(PendingCase{"SaveYes", Command::Save, QMessageBox::Yes},
+                      PendingCase{"SaveNo", Command::Save, QMessageBox::No},
+                      PendingCase{"SaveCancel", Command::Save, QMessageBox::Cancel},
+                      PendingCase{"SaveAsYes", Command::SaveAs, QMessageBox::Yes},
+                      PendingCase{"SaveAsNo", Command::SaveAs, QMessageBox::No},
+                      PendingCase{"SaveAsCancel", Command::SaveAs, QMessageBox::Cancel},
+                      PendingCase{"NewYes", Command::New, QMessageBox::Yes},
+                      PendingCase{"NewNo", Command::New, QMessageBox::No},
+                      PendingCase{"NewCancel", Command::New, QMessageBox::Cancel},
+                      PendingCase{"OpenYes", Command::Open, QMessageBox::Yes},
+                      PendingCase{"OpenNo", Command::Open, QMessageBox::No},
+                      PendingCase{"OpenCancel", Command::Open, QMessageBox::Cancel},
+                      PendingCase{"ExitYes", Command::Exit, QMessageBox::Yes},
+                      PendingCase{"ExitNo", Command::Exit, QMessageBox::No},
+                      PendingCase{"ExitCancel", Command::Exit, QMessageBox::Cancel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A movement that cannot be posted is not asked about: the user is told which field is
+// empty, and neither the save nor the end of the program happens.
+TEST_F(EntryInMainWindow, AMovementWithoutACategoryStopsSaveAndExit)
+{
+    const QString book = dir.filePath(QStringLiteral("βιβλίο.tmk"));
+    mainForm.NewExecute();
+    typeMovement("τρό", "12", "", "ψωμί");
+    dialogs.answerFile(book);
+    mainForm.SaveExecute();
+    typeMovement("καπ", "", "5", "τσιγάρα"); // changes only in memory
+    press(Qt::Key_F10);
+    QTest::keyClicks(entry()->DBEispraxi, "4");
+    dialogs.clear();
+
+    QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+    mainForm.Exit->trigger();
+
+    ASSERT_EQ(dialogs.questions().size(), 2u);
+    for (const auto& asked : dialogs.questions()) {
+        const MessageRequest& message = asked.message();
+        EXPECT_EQ(message.caption, QStringLiteral("Πρόβλημα"));
+        EXPECT_EQ(message.icon, QMessageBox::Critical);
+        EXPECT_TRUE(message.text.startsWith(
+            QStringLiteral("Η εγγραφή δεν καταχωρήθηκε: το πεδίο «Κατηγορία» είναι κενό.")))
+            << message.text.toStdString();
+    }
+    EXPECT_TRUE(mainForm.isVisible());
+    EXPECT_TRUE(mainForm.FMH->Modified());
+    EXPECT_EQ(data.LogTable.state(), DataSetState::Insert);
+    DataMod reread;
+    reread.OpenDocument(book.toStdString());
+    EXPECT_EQ(reread.LogTable.recordCount(), 1) << "the book was not saved";
 }
 
 } // namespace

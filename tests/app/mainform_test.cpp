@@ -202,7 +202,8 @@ TEST_F(MainFormTest, AFailedOpenNamesTheFileAndKeepsTheDocument)
 
 // Cancelling the password prompt is the user's choice and ends silently; a file that
 // cannot be read is reported in Greek by its name, a protected one as a wrong password
-// or a damaged file, never in the reader's own words. The open book stays as it was.
+// or a damaged file, an empty one as empty, never in the reader's own words. The open book stays as
+// it was.
 TEST_F(MainFormTest, AnOpenThatDoesNotHappenLeavesTheBookAndSaysWhyInGreek)
 {
     const QString opened = copyOfSample();
@@ -243,6 +244,8 @@ TEST_F(MainFormTest, AnOpenThatDoesNotHappenLeavesTheBookAndSaysWhyInGreek)
          "Το αρχείο %1 είναι κατεστραμμένο."},
         {"not a cash book", fileWith(u"χαλασμένο.tmk"_s, "!not a cash book"), std::nullopt,
          "Το αρχείο %1 είναι κατεστραμμένο."},
+        {"no bytes at all", fileWith(u"κενό.tmk"_s, QByteArray()), std::nullopt,
+         "Το αρχείο %1 είναι κενό."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -301,7 +301,7 @@ TEST_F(DataModTest, FailedOpenKeepsThePreviousDocument)
     }
     EXPECT_THROW(data.OpenDocument(dir.file("missing.tmk")), Error);
     writeFile(dir.file("empty.tmk"), {});
-    EXPECT_THROW(data.OpenDocument(dir.file("empty.tmk")), SilentAbort);
+    EXPECT_THROW(data.OpenDocument(dir.file("empty.tmk")), EmptyFileError);
     EXPECT_EQ(asJson(data), before);
 }
 

@@ -141,7 +141,7 @@ TEST_F(DocumentFileTest, ShortAndMissingFiles)
     EXPECT_FALSE(load().has_value());
 
     writeFile(fileName(), {});
-    EXPECT_THROW(load(), SilentAbort);
+    EXPECT_THROW(load(), EmptyFileError);
 
     writeFile(fileName(), {kPlainMarker});
     const auto payload = load();

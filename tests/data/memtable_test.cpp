@@ -76,13 +76,17 @@ TEST_F(MovementTable, WriteFailuresCarryTheToolkitMessages)
                 ThrowsMessage<Error>("Invalid value for field 'Day'"));
     EXPECT_THAT([&] { log.setFieldValue("CatNum", Variant::fromDouble(1e12)); },
                 ThrowsMessage<Error>("Invalid value for field 'CatNum'"));
+    EXPECT_EQ(log.missingRequiredField(), &log.fieldByName("Date"));
     EXPECT_THAT([&] { log.post(); }, ThrowsMessage<Error>("Field 'Day' must have a value"));
     EXPECT_EQ(log.state(), DataSetState::Insert) << "a failed post keeps the insert pending";
     log.setFieldValue("Date", Variant::fromDate(37987));
+    EXPECT_EQ(log.missingRequiredField(), &log.fieldByName("CatNum"));
     EXPECT_THAT([&] { log.post(); }, ThrowsMessage<Error>("Field 'CatNum' must have a value"));
     log.setFieldValue("CatNum", Variant::fromInt(0));
+    EXPECT_EQ(log.missingRequiredField(), nullptr);
     log.post();
     EXPECT_EQ(log.recordCount(), 1);
+    EXPECT_EQ(log.missingRequiredField(), nullptr) << "nothing pending";
 }
 
 TEST(MemTableFields, ReadOnlyFieldRefusesWrites)
@@ -241,7 +245,14 @@ TEST_F(CategoryTable, UpdateRecordLetsControlsWriteBeforeTheRequiredCheck)
     DataSource source(&cats);
     PendingEdit control(cats);
     source.addLink(&control);
+    cats.updateRecord(); // nothing pending: the control is not asked
+    EXPECT_EQ(cats.state(), DataSetState::Browse);
     cats.append();
+    ASSERT_NE(cats.missingRequiredField(), nullptr);
+    // Asked without a post, so that a command can see what a post would refuse.
+    cats.updateRecord();
+    EXPECT_EQ(cats.state(), DataSetState::Insert);
+    EXPECT_EQ(cats.missingRequiredField(), nullptr);
     cats.post();
     EXPECT_THAT(column(cats, "Category"), ElementsAre("typed"));
 }

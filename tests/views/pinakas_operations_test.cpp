@@ -75,6 +75,36 @@ TEST_F(RangeOperations, ExportWithEnterWritesEveryMovementInDateOrderThenShowsTh
     EXPECT_EQ(columnTexts(0), kDatesInOrder);
 }
 
+// A movement still being typed goes into the exported file only as the user says; Cancel
+// stops the export before anything is asked or written.
+TEST_F(RangeOperations, ExportAsksAboutAMovementBeingTyped)
+{
+    MemTable& log = data.LogTable;
+    log.append();
+    log.setFieldValue("Date", Variant::fromDate(day(2024, 3, 6)));
+    log.setFieldValue("CatNum", Variant::fromInt(catNum(QStringLiteral("βιβλία"))));
+    log.setFieldValue("Pliromi", Variant::fromDouble(4.5));
+    const QString fileName = folder.filePath(QStringLiteral("κινήσεις.txt"));
+
+    dialogs.answerButton(QMessageBox::Cancel);
+    pressInForm(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_EQ(dialogs.lastQuestion().text, QStringLiteral("Να καταχωρηθεί η εγγραφή;"));
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(log.state(), DataSetState::Insert);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    dialogs.answerButton(QMessageBox::Yes);
+    dialogs.answerFile(fileName);
+    answerDialog(pressKey(Qt::Key_Return));
+    pressInForm(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(endDateShown, QStringLiteral("6/3/2024"));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              (kAllMovements + QStringLiteral("6/3/2024\tβιβλία\t\t4,5\t\r\n")).toUtf8());
+}
+
 TEST_F(RangeOperations, CancelledFileDialogWritesNothing)
 {
     dialogs.answerCancel();
