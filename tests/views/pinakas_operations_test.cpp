@@ -1,6 +1,7 @@
 #include "pinakas_fixture.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace tamisko;
@@ -103,6 +104,32 @@ TEST_F(RangeOperations, ExportAsksAboutAMovementBeingTyped)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(),
               (kAllMovements + QStringLiteral("6/3/2024\tβιβλία\t\t4,5\t\r\n")).toUtf8());
+}
+
+// A cell still being edited when the export is chosen from the keyboard is typed work
+// too: it is asked about like any other.
+TEST_F(RangeOperations, ExportAsksAboutTheCellBeingEdited)
+{
+    const QModelIndex description = form.LogGrid->model()->index(0, 4);
+    form.LogGrid->setCurrentIndex(description);
+    form.LogGrid->edit(description);
+    auto* const editor = form.LogGrid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("ψωμί ολικής"));
+    const QString fileName = folder.filePath(QStringLiteral("κινήσεις.txt"));
+    dialogs.answerButton(QMessageBox::Yes);
+    dialogs.answerFile(fileName);
+    answerDialog(pressKey(Qt::Key_Return));
+    pressInForm(Qt::Key_F, Qt::ControlModifier);
+
+    ASSERT_FALSE(dialogs.questions().empty());
+    EXPECT_EQ(dialogs.questions().front().text, QStringLiteral("Να καταχωρηθεί η εγγραφή;"));
+    EXPECT_EQ(data.LogTable.state(), DataSetState::Browse);
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll())
+                    .contains(QStringLiteral("5/3/2024\tτρόφιμα\t\t12,5\tψωμί ολικής\r\n")));
 }
 
 TEST_F(RangeOperations, CancelledFileDialogWritesNothing)

@@ -34,6 +34,9 @@ public:
 
     // Deletes the current record as Ctrl+Del does.
     void deleteCurrent();
+    // Writes the text of a cell being edited into its record and closes the editor, as
+    // leaving the cell does; nothing when no cell is being edited.
+    void commitOpenEditor();
 
 signals:
     void titleClicked(int column, tamisko::Field* field);

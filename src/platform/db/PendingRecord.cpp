@@ -1,9 +1,12 @@
 #include "platform/db/PendingRecord.h"
 
 #include "data/MemTable.h"
+#include "platform/db/DBGrid.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
 #include "platform/DialogService.h"
+
+#include <QApplication>
 
 namespace tamisko {
 namespace {
@@ -53,10 +56,23 @@ bool settle(MemTable& table)
     }
 }
 
+// A grid cell being edited keeps its text in an editor of its own until the cell is
+// left, which a command run from the keyboard does not do.
+void commitFocusedGridCell()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* const grid = qobject_cast<DBGrid*>(widget)) {
+            grid->commitOpenEditor();
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool settlePendingRecords(std::initializer_list<MemTable*> tables)
 {
+    commitFocusedGridCell();
     for (MemTable* const table : tables) {
         if (table && table->active() && !settle(*table))
             return false;
