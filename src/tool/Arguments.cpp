@@ -60,7 +60,9 @@ bool takeImportOption(std::span<const std::string_view> words, size_t& i, Import
                            options.columns) ||
            takeValueOption(words, i, "--date-order", "dmy, mdy or ymd", options.dateOrder) ||
            takeValueOption(words, i, "--decimal", "\",\" or \".\"", options.decimal) ||
-           takeValueOption(words, i, "--encoding", "utf-8, cp1253 or iso-8859-7",
+           takeValueOption(words, i, "--separator", "\";\", \",\", tab or \"|\"",
+                           options.separator) ||
+           takeValueOption(words, i, "--encoding", "utf-8, cp1253, iso-8859-7, cp1252 or latin1",
                            options.encoding) ||
            takeValueOption(words, i, "--category", "a category name", options.category) ||
            takeValueOption(words, i, "--account", "an account name", options.account) ||

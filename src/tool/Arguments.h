@@ -39,6 +39,7 @@ struct ImportOptions
     std::optional<std::string> columns;
     std::optional<std::string> dateOrder;
     std::optional<std::string> decimal;
+    std::optional<std::string> separator;
     std::optional<std::string> encoding;
     std::optional<std::string> category;
     std::optional<std::string> account;

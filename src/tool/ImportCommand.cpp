@@ -52,10 +52,12 @@ ColumnMapping parseColumns(std::string_view list)
                     : key == "credit"      ? &mapping.credit
                     : key == "category"    ? &mapping.category
                     : key == "sign"        ? &mapping.sign
+                    : key == "counterpart" ? &mapping.counterpart
                                            : nullptr;
         if (slot == nullptr)
-            throw UsageError("--columns: unknown column " + std::string(key) +
-                             " (date, description, amount, debit, credit, category, sign)");
+            throw UsageError(
+                "--columns: unknown column " + std::string(key) +
+                " (date, description, amount, debit, credit, category, sign, counterpart)");
         *slot = column;
         at = end + 1;
     }
@@ -80,7 +82,7 @@ ReadSettings readSettings(const ImportOptions& options)
     if (options.encoding) {
         const auto encoding = encodingFromName(*options.encoding);
         if (!encoding)
-            throw UsageError("--encoding must be utf-8, cp1253 or iso-8859-7");
+            throw UsageError("--encoding must be utf-8, cp1253, iso-8859-7, cp1252 or latin1");
         settings.encoding = *encoding;
     }
     if (options.dateOrder) {
@@ -93,6 +95,17 @@ ReadSettings readSettings(const ImportOptions& options)
         if (*options.decimal != "," && *options.decimal != ".")
             throw UsageError("--decimal must be \",\" or \".\"");
         settings.decimalSign = options.decimal->front();
+    }
+    if (options.separator) {
+        const std::string& separator = *options.separator;
+        if (separator == "tab" || separator == "\t")
+            settings.separator = '\t';
+        else if (separator == "pipe")
+            settings.separator = '|';
+        else if (separator == ";" || separator == "," || separator == "|")
+            settings.separator = separator.front();
+        else
+            throw UsageError("--separator must be \";\", \",\", tab or pipe (\"|\")");
     }
     if (options.columns)
         settings.columns = parseColumns(*options.columns);

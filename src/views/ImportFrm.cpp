@@ -44,6 +44,7 @@ const std::pair<ColumnRole, const char16_t*> kRoleNames[] = {
     {ColumnRole::Credit, u"Πίστωση"},
     {ColumnRole::Sign, u"Χρέωση/Πίστωση"},
     {ColumnRole::Category, u"Κατηγορία"},
+    {ColumnRole::Counterpart, u"Αντισυμβαλλόμενος"},
 };
 
 int* columnOf(ColumnMapping& mapping, ColumnRole role)
@@ -63,6 +64,8 @@ int* columnOf(ColumnMapping& mapping, ColumnRole role)
         return &mapping.sign;
     case ColumnRole::Category:
         return &mapping.category;
+    case ColumnRole::Counterpart:
+        return &mapping.counterpart;
     case ColumnRole::None:
         break;
     }
@@ -106,6 +109,25 @@ DateOrder regionalDateOrder(const RegionalSettings& settings)
             return DateOrder::YearMonthDay;
     }
     return DateOrder::DayMonthYear;
+}
+
+QString encodingTitle(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Cp1253:
+        return QStringLiteral("Windows-1253 (ελληνικά)");
+    case Encoding::Iso8859_7:
+        return QStringLiteral("ISO-8859-7 (ελληνικά)");
+    case Encoding::Cp1252:
+        return QStringLiteral("Windows-1252 (δυτικοευρωπαϊκά)");
+    case Encoding::Latin1:
+        return QStringLiteral("ISO-8859-1 (δυτικοευρωπαϊκά)");
+    case Encoding::Auto:
+        break;
+    }
+    return {};
 }
 
 void selectData(QComboBox* chooser, int value)
@@ -248,11 +270,9 @@ void ImportForm::setUp()
     lblTitle->setFont(titleFont);
     lblTitle->setTextFormat(Qt::PlainText);
 
-    for (const Encoding encoding : {Encoding::Utf8, Encoding::Cp1253, Encoding::Iso8859_7}) {
-        const QString name = encoding == Encoding::Utf8     ? QStringLiteral("UTF-8")
-                             : encoding == Encoding::Cp1253 ? QStringLiteral("Windows-1253")
-                                                            : QStringLiteral("ISO-8859-7");
-        cmbEncoding->addItem(name, static_cast<int>(encoding));
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Cp1253, Encoding::Iso8859_7,
+                                    Encoding::Cp1252, Encoding::Latin1}) {
+        cmbEncoding->addItem(encodingTitle(encoding), static_cast<int>(encoding));
     }
     cmbSeparator->addItem(QStringLiteral("; (ερωτηματικό)"), int(';'));
     cmbSeparator->addItem(QStringLiteral(", (κόμμα)"), int(','));

@@ -43,7 +43,8 @@ public:
         Debit,
         Credit,
         Sign,
-        Category
+        Category,
+        Counterpart
     };
 
     // Told after every import, with what takes the whole import back.

@@ -11,11 +11,12 @@ namespace {
 
 using namespace tamisko::import;
 
-// The columns in the order they are written.
-std::array<int*, 7> columnsOf(ColumnMapping& mapping)
+// The columns in the order they are written; entries written before the counterpart
+// column existed have one number less.
+std::array<int*, 8> columnsOf(ColumnMapping& mapping)
 {
-    return {&mapping.date,   &mapping.description, &mapping.amount,  &mapping.debit,
-            &mapping.credit, &mapping.sign,        &mapping.category};
+    return {&mapping.date,   &mapping.description, &mapping.amount,   &mapping.debit,
+            &mapping.credit, &mapping.sign,        &mapping.category, &mapping.counterpart};
 }
 
 std::optional<char> characterFrom(const QString& text, std::initializer_list<char> allowed)
@@ -94,9 +95,10 @@ std::optional<ReadSettings> ImportMappingMemory::decode(const QString& text)
             const QStringList numbers = value.split(u',');
             ColumnMapping mapping;
             const auto fields = columnsOf(mapping);
-            if (numbers.size() != static_cast<qsizetype>(fields.size()))
+            if (numbers.size() != static_cast<qsizetype>(fields.size()) &&
+                numbers.size() != static_cast<qsizetype>(fields.size() - 1))
                 return std::nullopt;
-            for (size_t i = 0; i < fields.size(); ++i) {
+            for (size_t i = 0; i < static_cast<size_t>(numbers.size()); ++i) {
                 bool ok = false;
                 *fields[i] = numbers[static_cast<qsizetype>(i)].toInt(&ok);
                 if (!ok || *fields[i] < -1)

@@ -14,6 +14,7 @@ namespace tamisko::import {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 double day(int year, int month, int dayOfMonth)
@@ -259,6 +260,114 @@ TEST(HomeBankBook, AnAccountInAnotherCurrencyNeedsConsent)
     settings.acceptedCurrency = "JPY";
     EXPECT_THAT(validMovements(readHomeBankFixture(settings)),
                 ElementsAre(Movement{day(2024, 1, 10), 0, 1500, "Ramen"}));
+}
+
+// Delimited text ----------------------------------------------------------------------
+
+struct CsvCase
+{
+    const char* name;
+    const char* file;
+    std::vector<Movement> movements;
+    int invalid = 0;
+    int rounded = 0;
+    char separator = 0; // 0: not checked
+};
+
+class CsvStatement : public ::testing::TestWithParam<CsvCase>
+{};
+
+TEST_P(CsvStatement, ReadsAsAPersonWould)
+{
+    const ImportFile file = readImport(fixture(GetParam().file), {});
+    EXPECT_THAT(validMovements(file), ElementsAreArray(GetParam().movements));
+    EXPECT_EQ(file.invalidRows(), GetParam().invalid);
+    EXPECT_EQ(file.roundedAmounts, GetParam().rounded);
+    if (GetParam().separator != 0)
+        EXPECT_EQ(file.settings.separator, GetParam().separator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CsvStatement,
+    ::testing::Values(
+        // Month names in three languages; more than two decimals rounded and counted.
+        CsvCase{"greek_month_names",
+                "gr-month-names-three-decimals.csv",
+                {{day(2019, 12, 12), 0, 1234.5, "ΣΟΥΠΕΡ ΜΑΡΚΕΤ"},
+                 {day(2019, 12, 14), 0, 45.13, "ΠΡΑΤΗΡΙΟ ΚΑΥΣΙΜΩΝ"},
+                 {day(2020, 5, 15), 10, 0, "ΕΠΙΣΤΡΟΦΗ"}},
+                0,
+                1},
+        CsvCase{"english_month_names_pounds",
+                "uk-month-names-paid-out-in.csv",
+                {{day(2019, 12, 12), 0, 67.4, "TESCO STORES 2041"},
+                 {day(2019, 12, 13), 1100, 0, "SALARY ACME LTD"},
+                 {day(2019, 12, 14), 0, 2.4, "TFL TRAVEL CH"}}},
+        CsvCase{"cr_dr_after_the_amount",
+                "uk-cr-dr-markers.csv",
+                {{day(2019, 12, 16), 0, 120, "COUNCIL TAX"},
+                 {day(2019, 12, 17), 1015.99, 0, "REFUND AMAZON"}}},
+        // Booking day, not value date; counterpart and purpose, not the holder's IBAN nor
+        // the booking type; Soll and Haben; a blank marker among both kinds is refused.
+        CsvCase{"german_soll_haben",
+                "de-soll-haben-value-date.csv",
+                {{day(2019, 12, 12), 0, 34.5, "Stadtwerke Musterstadt - Rechnung 4711"},
+                 {day(2019, 12, 13), 2100, 0, "Muster GmbH - Gehalt Dezember"}},
+                1},
+        CsvCase{"blank_marker_is_the_other_side",
+                "blank-marker-means-debit.csv",
+                {{day(2024, 3, 2), 1500, 0, "SALARY"}, {day(2024, 3, 3), 0, 20, "SHOP"}}},
+        CsvCase{"preamble_with_its_own_separators",
+                "preamble-with-its-own-separators.csv",
+                {{day(2023, 12, 1), 0, 850, "Miete Dezember, Wohnung 3"},
+                 {day(2023, 12, 4), 0, 4.2, "Backerei Schmidt"},
+                 {day(2023, 12, 15), 2310, 0, "Gehalt"}},
+                0,
+                0,
+                ';'},
+        // Net, not Gross: the fee is the account's too; the pending row waits.
+        CsvCase{"paypal_net_and_pending",
+                "paypal-net-pending.csv",
+                {{day(2024, 3, 5), 0, 25, "Online Shop Ltd"},
+                 {day(2024, 3, 6), 48.3, 0, "Maria Papadopoulou"}}},
+        CsvCase{"debit_and_credit_without_header",
+                "no-header-debit-credit.csv",
+                {{day(2024, 3, 2), 0, 45.2, "ΣΟΥΠΕΡ ΜΑΡΚΕΤ"},
+                 {day(2024, 3, 3), 0, 12, "ΦΑΡΜΑΚΕΙΟ"},
+                 {day(2024, 3, 5), 1250, 0, "ΜΙΣΘΟΔΟΣΙΑ"},
+                 {day(2024, 3, 6), 0, 80, "ΔΕΗ"}}},
+        CsvCase{"continuation_lines",
+                "continuation-lines.csv",
+                {{day(2024, 3, 2), 0, 45.2,
+                  "ΠΛΗΡΩΜΗ ΚΑΡΤΑΣ ΣΟΥΠΕΡ ΜΑΡΚΕΤ ΑΒ ΑΘΗΝΑ ΑΡ. ΣΥΝΑΛΛΑΓΗΣ 123456"},
+                 {day(2024, 3, 5), 1250, 0, "ΜΙΣΘΟΔΟΣΙΑ"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvStatement, PendingRowsAreLeftOutWithANotice)
+{
+    const ImportFile file = readImport(fixture("paypal-net-pending.csv"), {});
+    EXPECT_EQ(file.skippedLines, 1);
+    ASSERT_EQ(file.notices.size(), 1u);
+    EXPECT_THAT(file.notices[0], HasSubstr("εκκρεμείς"));
+}
+
+// Western European text is found by its bytes; letters cp1253 lacks take their closest
+// form and are counted.
+TEST(CsvStatement, WesternEuropeanTextIsNotReadAsGreek)
+{
+    const ImportFile file = readImport(fixture("fr-cp1252.csv"), {});
+    EXPECT_EQ(file.settings.encoding, Encoding::Cp1252);
+    EXPECT_THAT(validMovements(file),
+                ElementsAre(Movement{day(2024, 1, 5), 0, 84.2, "Electricite de France"},
+                            Movement{day(2024, 1, 6), 0, 3.5, "Strasse Cafe creme"},
+                            Movement{day(2024, 1, 8), 0, 12, "OEuvre a velo, €"}));
+    EXPECT_EQ(file.textChanges.approximated, 8); // É é ß é è Œ à é
+    EXPECT_EQ(file.textChanges.unknown, 0);
+
+    ReadSettings latin1;
+    latin1.encoding = Encoding::Latin1;
+    EXPECT_EQ(validMovements(readImport(fixture("fr-cp1252.csv"), latin1))[0].description,
+              "Electricite de France");
 }
 
 // QIF ---------------------------------------------------------------------------------

@@ -224,6 +224,23 @@ TEST_F(ImportCommandTest, TheExitStatusTellsWhetherEveryRowCameIn)
     }
 }
 
+TEST_F(ImportCommandTest, SeparatorEncodingAndCounterpartComeFromTheCommandLine)
+{
+    const std::string book = copyOf(kPlainSample);
+    const std::string file = statement("x|05/01/2024|Électricité|EDF|-84,20\n"
+                                       "y|06/01/2024|Café|Flore|-3,50\n");
+    const ToolRun run =
+        runTool({"import", book, file, "--dry-run", "--separator", "pipe", "--encoding", "cp1252",
+                 "--columns", "date=2,description=3,counterpart=4,amount=5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json json = parsed(run);
+    EXPECT_EQ(json["separator"], "|");
+    EXPECT_EQ(json["encoding"], "cp1252");
+    EXPECT_EQ(json["imported"], 2);
+    // The UTF-8 bytes read as cp1252 are what the user asked for: each one a letter.
+    EXPECT_GT(json["replaced_characters"], 0);
+}
+
 TEST_F(ImportCommandTest, UsageErrorsExitWithTwo)
 {
     const std::string file = statement();
@@ -237,6 +254,7 @@ TEST_F(ImportCommandTest, UsageErrorsExitWithTwo)
         {"import", "book.tmk", file, "--columns", "date=1,amount=2,debit=3"},
         {"import", "book.tmk", file, "--columns", "description=2"},
         {"import", "book.tmk", file, "--columns"},
+        {"import", "book.tmk", file, "--separator", "::"},
     };
     for (const auto& call : calls) {
         const ToolRun run = runTool(call);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -175,8 +176,37 @@ std::pair<size_t, int> commonWidth(std::string_view text, char separator)
     return best;
 }
 
+bool looksLikeData(std::span<const std::string_view> cells);
+
+// How many of the first records read as movements (a date and an amount among three
+// cells or more) with the width most of them share: a preamble of its own separators
+// ("Saldo;66.331,90;EUR", a sentence with commas) does not outvote the table.
+int movementRecords(std::string_view text, char separator)
+{
+    RecordReader reader(text, separator);
+    std::map<size_t, int> widths;
+    for (int n = 0; n < kSampleRecords && reader.next(); ++n) {
+        if (reader.cells().size() >= 3 && looksLikeData(reader.cells()))
+            ++widths[reader.cells().size()];
+    }
+    int best = 0;
+    for (const auto& [width, count] : widths)
+        best = std::max(best, count);
+    return best;
+}
+
 char detectSeparator(std::string_view text)
 {
+    char byRows = 0;
+    int mostRows = 0;
+    for (const char separator : kSeparators) {
+        if (const int rows = movementRecords(text, separator); rows > mostRows) {
+            byRows = separator;
+            mostRows = rows;
+        }
+    }
+    if (byRows != 0)
+        return byRows;
     char best = 0;
     std::pair<size_t, int> bestWidth{0, 0};
     for (const char separator : kSeparators) {
@@ -198,6 +228,8 @@ enum class Role
     ValueDate,
     Description,
     Amount,
+    NetAmount, // preferred to Amount (gross)
+    Counterpart,
     Debit,
     Credit,
     Sign,
@@ -235,39 +267,66 @@ Role roleOfName(std::string_view utf8)
     };
     static const struct Words
     {
-        std::string balance, sign, signSlash, valueDate, day, dateLong, dateShort, dateDot, debit,
-            withdrawal, payment, credit, deposit, receipt, amount, category, description, reason,
-            transaction, information, beneficiary;
-    } w{greek("υπολοιπ"),  greek("προσημ"),     greek("χ/π"),      greek("αξια"),
-        greek("ημερα"),    greek("ημερομηνια"), greek("ημ/νια"),   greek("ημ."),
-        greek("χρεωσ"),    greek("αναληψ"),     greek("πληρωμ"),   greek("πιστωσ"),
-        greek("καταθεσ"),  greek("εισπραξ"),    greek("ποσο"),     greek("κατηγορ"),
-        greek("περιγραφ"), greek("αιτιολογ"),   greek("συναλλαγ"), greek("πληροφορ"),
-        greek("δικαιουχ")};
+        std::string balance, sign, signSlash, signSlashBack, valueDate, day, dateLong, dateShort,
+            dateDot, debit, withdrawal, payment, credit, deposit, receipt, amount, category,
+            description, reason, transaction, information, beneficiary, counterpart, account,
+            status, type, currency;
+    } w{greek("υπολοιπ"),   greek("προσημ"),   greek("χ/π"),         greek("π/χ"),
+        greek("αξια"),      greek("ημερα"),    greek("ημερομηνια"),  greek("ημ/νια"),
+        greek("ημ."),       greek("χρεωσ"),    greek("αναληψ"),      greek("πληρωμ"),
+        greek("πιστωσ"),    greek("καταθεσ"),  greek("εισπραξ"),     greek("ποσο"),
+        greek("κατηγορ"),   greek("περιγραφ"), greek("αιτιολογ"),    greek("συναλλαγ"),
+        greek("πληροφορ"),  greek("δικαιουχ"), greek("αντισυμβαλλ"), greek("λογαριασμ"),
+        greek("κατασταση"), greek("τυπος"),    greek("νομισμα")};
     const std::string_view name = folded;
     if (name.empty())
         return Role::None;
-    if (hasAny(name, {w.balance, "balance"}))
+    // Never amounts nor descriptions: balances, the holder's own account, the kind of
+    // booking, its state, its currency and fees.
+    if (hasAny(name, {w.balance, "balance", "saldo", "kontostand", "solde"}))
         return Role::Ignored;
-    if (hasAny(name, {w.sign, "sign"}) || name == w.signSlash || name == greek("π/χ") ||
-        name == "d/c" || name == "c/d" || name == "dr/cr" || name == "cr/dr" ||
+    if (hasAny(name, {w.sign, "sign"}) || name == w.signSlash || name == w.signSlashBack ||
+        name == "d/c" || name == "c/d" || name == "dr/cr" || name == "cr/dr" || name == "s/h" ||
+        name == "soll/haben" || name == "af bij" || name == "af/bij" ||
         (hasAny(name, {w.debit}) && hasAny(name, {w.credit})) ||
         (hasAny(name, {"debit"}) && hasAny(name, {"credit"})))
         return Role::Sign;
-    if (hasAny(name, {w.valueDate, "value date", "valuta"}))
+    if (hasAny(name, {w.valueDate, "value date", "valuta", "wertstellung", "valeur", "rentedatum"}))
         return Role::ValueDate;
-    if (startsWithAny(name, {w.day, w.dateLong, w.dateShort, w.dateDot}) || hasAny(name, {"date"}))
+    if (startsWithAny(name, {w.day, w.dateLong, w.dateShort, w.dateDot}) ||
+        hasAny(name, {"date", "datum", "buchungstag", "boekdatum"}))
         return Role::Date;
-    if (hasAny(name, {w.debit, w.withdrawal, w.payment, "debit", "withdraw", "paid out"}))
+    if (hasAny(name, {w.account, "auftragskonto", "iban", "kontonummer", "konto", "account",
+                      "rekening", "compte", "blz", "bic"}) ||
+        hasAny(name, {w.status, "status", "zustand", "statut"}) || name == "type" ||
+        name == "typ" || name == "code" || name == w.type ||
+        hasAny(name, {"transaction type", "buchungstext", "umsatzart", "mutatiesoort", "type d"}) ||
+        hasAny(name, {w.currency, "currency", "wahrung", "waehrung", "devise", "munt"}) ||
+        hasAny(name, {"fee", "gebuhr", "gebuehr", "frais", "kosten"}) || name == "time" ||
+        name == "uhrzeit" || name == "timezone" || name == "zeitzone")
+        return Role::Ignored;
+    if (hasAny(name, {w.debit, w.withdrawal, w.payment, "debit", "withdraw", "paid out",
+                      "money out", "soll", "belastung", "ausgang"}))
         return Role::Debit;
-    if (hasAny(name, {w.credit, w.deposit, w.receipt, "credit", "deposit", "paid in"}))
+    if (hasAny(name, {w.credit, w.deposit, w.receipt, "credit", "deposit", "paid in", "money in",
+                      "haben", "eingang", "gutschrift"}))
         return Role::Credit;
-    if (startsWithAny(name, {w.amount}) || hasAny(name, {"amount"}))
+    // PayPal's Net is what reached the account; Gross leaves the fee out.
+    if (name == "net" || name.starts_with("net ") || hasAny(name, {"netto", "montant net"}))
+        return Role::NetAmount;
+    if (startsWithAny(name, {w.amount}) || hasAny(name, {"amount", "betrag", "montant", "bedrag",
+                                                         "gross", "brutto", "importe", "importo"}))
         return Role::Amount;
-    if (startsWithAny(name, {w.category, "category"}))
+    if (startsWithAny(name, {w.category, "category", "kategorie", "categorie"}))
         return Role::Category;
-    if (hasAny(name, {w.description, w.reason, w.transaction, w.information, w.beneficiary,
-                      "description", "details", "payee", "memo", "narrative", "reference", "text"}))
+    if (hasAny(name, {w.beneficiary, w.counterpart, "payee", "beguenstigter", "begunstigter",
+                      "zahlungspflichtiger", "empfanger", "empfaenger", "auftraggeber",
+                      "counterpart", "beneficiary", "beneficiaire", "tegenpartij", "naam"}) ||
+        name == "name" || name == "nom")
+        return Role::Counterpart;
+    if (hasAny(name, {w.description, w.reason, w.transaction, w.information, "description",
+                      "details", "memo", "narrative", "reference", "text", "verwendungszweck",
+                      "purpose", "libelle", "omschrijving", "mededelingen", "beschreibung"}))
         return Role::Description;
     return Role::None;
 }
@@ -279,6 +338,7 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
 {
     ColumnMapping mapping;
     int valueDate = -1;
+    int grossAmount = -1;
     const auto take = [](int& slot, int column) {
         if (slot < 0)
             slot = column;
@@ -296,7 +356,13 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
             take(mapping.description, column);
             break;
         case Role::Amount:
+            take(grossAmount, column);
+            break;
+        case Role::NetAmount:
             take(mapping.amount, column);
+            break;
+        case Role::Counterpart:
+            take(mapping.counterpart, column);
             break;
         case Role::Debit:
             take(mapping.debit, column);
@@ -317,6 +383,12 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
     }
     if (mapping.date < 0)
         mapping.date = valueDate; // a value date only when there is no other
+    if (mapping.amount < 0)
+        mapping.amount = grossAmount; // a gross amount only when there is no net one
+    if (mapping.description < 0) {
+        mapping.description = mapping.counterpart; // one text: the description
+        mapping.counterpart = -1;
+    }
     if (mapping.amount >= 0) {
         mapping.debit = mapping.credit = -1;
     } else if (mapping.debit >= 0 || mapping.credit >= 0) {
@@ -362,6 +434,14 @@ void mapByContent(std::string_view text, char separator, int firstDataLine,
         size_t length = 0;
     };
     std::vector<Tally> tallies;
+    // Per row, which of the first 64 columns hold a date and which an amount: two
+    // amount columns that every movement fills one of are debit and credit.
+    struct Filled
+    {
+        uint64_t dates = 0;
+        uint64_t amounts = 0;
+    };
+    std::vector<Filled> filledRows;
     RecordReader reader(text, separator);
     int seen = 0;
     while (seen < kContentSample && reader.next()) {
@@ -371,6 +451,7 @@ void mapByContent(std::string_view text, char separator, int firstDataLine,
         const auto cells = reader.cells();
         if (tallies.size() < cells.size())
             tallies.resize(cells.size());
+        Filled filled;
         for (size_t i = 0; i < cells.size(); ++i) {
             const std::string_view cell = trimmedCell(cells[i]);
             if (cell.empty())
@@ -378,19 +459,24 @@ void mapByContent(std::string_view text, char separator, int firstDataLine,
             Tally& tally = tallies[i];
             ++tally.filled;
             tally.length += cell.size();
-            if (looksLikeDate(cell))
+            const uint64_t bit = i < 64 ? uint64_t{1} << i : 0;
+            if (looksLikeDate(cell)) {
                 ++tally.dates;
-            else if (looksLikeAmount(cell)) {
+                filled.dates |= bit;
+            } else if (looksLikeAmount(cell)) {
                 ++tally.amounts;
+                filled.amounts |= bit;
                 if (cell.find_first_of(".,") != cell.npos)
                     ++tally.decimals;
             }
         }
+        filledRows.push_back(filled);
     }
     const auto used = [&](int column) {
         return column == mapping.date || column == mapping.description ||
-               column == mapping.amount || column == mapping.debit || column == mapping.credit ||
-               column == mapping.sign || column == mapping.category;
+               column == mapping.counterpart || column == mapping.amount ||
+               column == mapping.debit || column == mapping.credit || column == mapping.sign ||
+               column == mapping.category;
     };
     const auto mostly = [](int part, int whole) {
         return whole > 0 && part * 5 >= whole * 4;
@@ -398,6 +484,39 @@ void mapByContent(std::string_view text, char separator, int firstDataLine,
     for (size_t i = 0; mapping.date < 0 && i < tallies.size(); ++i) {
         if (!namedColumn(roles, i) && mostly(tallies[i].dates, tallies[i].filled))
             mapping.date = static_cast<int>(i);
+    }
+    if (!mapping.hasAmounts() && mapping.date >= 0 && mapping.date < 64) {
+        // Two columns of amounts, each movement filling exactly one: debit and credit,
+        // the one filled more often taken for the debit (payments outnumber receipts).
+        std::vector<int> candidates;
+        for (size_t i = 0; i < tallies.size() && i < 64; ++i) {
+            if (!used(static_cast<int>(i)) && !namedColumn(roles, i) && tallies[i].filled > 0 &&
+                tallies[i].amounts == tallies[i].filled && tallies[i].decimals > 0)
+                candidates.push_back(static_cast<int>(i));
+        }
+        const uint64_t dateBit = uint64_t{1} << mapping.date;
+        for (size_t a = 0; a < candidates.size() && !mapping.hasAmounts(); ++a) {
+            for (size_t b = a + 1; b < candidates.size() && !mapping.hasAmounts(); ++b) {
+                const uint64_t pair =
+                    (uint64_t{1} << candidates[a]) | (uint64_t{1} << candidates[b]);
+                int movements = 0;
+                const bool oneOfTwo =
+                    std::all_of(filledRows.begin(), filledRows.end(), [&](const Filled& row) {
+                        if (!(row.dates & dateBit))
+                            return true;
+                        ++movements;
+                        return std::popcount(row.amounts & pair) == 1;
+                    });
+                const Tally& first = tallies[static_cast<size_t>(candidates[a])];
+                const Tally& second = tallies[static_cast<size_t>(candidates[b])];
+                if (oneOfTwo && movements >= 2 && first.filled < movements &&
+                    second.filled < movements) {
+                    const bool firstIsDebit = first.filled >= second.filled;
+                    mapping.debit = firstIsDebit ? candidates[a] : candidates[b];
+                    mapping.credit = firstIsDebit ? candidates[b] : candidates[a];
+                }
+            }
+        }
     }
     if (!mapping.hasAmounts()) {
         // A column of numbers with decimals first; a column of whole numbers only then.
@@ -552,13 +671,42 @@ Side sideOf(std::string_view cellUtf8)
     };
     static const std::string debitLetter = greek("χ"), debitWord = greek("χρεωση"),
                              creditLetter = greek("π"), creditWord = greek("πιστωση");
+    // Greek, English, French; German Soll and Haben.
     if (name == debitLetter || name == debitWord || name == "d" || name == "dr" ||
-        name == "debit" || name == "-")
+        name == "debit" || name == "-" || name == "s" || name == "soll" || name == "af")
         return Side::Debit;
     if (name == creditLetter || name == creditWord || name == "c" || name == "cr" ||
-        name == "credit" || name == "+")
+        name == "credit" || name == "+" || name == "h" || name == "haben" || name == "bij")
         return Side::Credit;
     return Side::Unknown;
+}
+
+// A row the bank has not booked yet: a cell that says so, as the exports of Greek,
+// English, German and French banks do.
+bool isPending(std::span<const std::string_view> cells)
+{
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> folded;
+        for (const char* word :
+             {"pending", "vorgemerkt", "umsatz vorgemerkt", "ausstehend", "en attente", "εκκρεμής",
+              "εκκρεμεί", "εκκρεμεις", "σε εκκρεμότητα"})
+            folded.push_back(foldedName(word));
+        return folded;
+    }();
+    return std::any_of(cells.begin(), cells.end(), [](std::string_view cell) {
+        cell = trimmedCell(cell);
+        if (cell.empty() || cell.size() > 40)
+            return false;
+        const std::string name = foldedName(cell);
+        return std::find(words.begin(), words.end(), name) != words.end();
+    });
+}
+
+bool hasAmount(std::span<const std::string_view> cells, const ColumnMapping& columns)
+{
+    const int amountColumns[] = {columns.amount, columns.debit, columns.credit};
+    return std::any_of(std::begin(amountColumns), std::end(amountColumns),
+                       [&](int column) { return !isBlankCell(cellAt(cells, column)); });
 }
 
 // The first line of the text holding a NUL or another control character that text
@@ -622,6 +770,8 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
     std::vector<std::string_view> dateCells;
     std::vector<std::string_view> amountCells;
     std::deque<std::string> kept; // the cells the reader unescaped, kept for the pass
+    bool debitMarks = false;      // the sign column's markers met
+    bool creditMarks = false;
     int lastDateLine = 0;
     int firstDateLine = 0;
     size_t dataRecords = 0;
@@ -649,6 +799,11 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             lastDateLine = reader.line();
             if (looksLikeDate(date))
                 dateCells.push_back(keep(date));
+            if (columns.sign >= 0) {
+                const Side side = sideOf(cellAt(reader.cells(), columns.sign));
+                debitMarks = debitMarks || side == Side::Debit;
+                creditMarks = creditMarks || side == Side::Credit;
+            }
             for (const int column : {columns.amount, columns.debit, columns.credit}) {
                 const std::string_view cell = trimmedCell(cellAt(reader.cells(), column));
                 if (!cell.empty())
@@ -680,6 +835,7 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
     const int dataStart = layout.headerLine == kNoHeader ? firstDateLine : firstDataLine;
     constexpr size_t kProgressEvery = 4096; // records
     size_t records = 0;
+    int pending = 0;
     while (reader.next()) {
         if (progress && ++records % kProgressEvery == 0)
             progress(reader.position(), text.size());
@@ -697,9 +853,24 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             rows.skip(line, "Γραμμή μετά τις κινήσεις (σύνολα, υπόλοιπα).");
             continue;
         }
-        const std::string_view description = trimmedCell(cellAt(cells, columns.description));
+        const std::string joined =
+            columns.counterpart >= 0
+                ? joinDescription(trimmedCell(cellAt(cells, columns.counterpart)),
+                                  trimmedCell(cellAt(cells, columns.description)))
+                : std::string();
+        const std::string_view description = columns.counterpart >= 0
+                                                 ? std::string_view(joined)
+                                                 : trimmedCell(cellAt(cells, columns.description));
         const std::string_view category = trimmedCell(cellAt(cells, columns.category));
+        if (isPending(cells)) {
+            ++pending;
+            rows.skip(line, "Εκκρεμής κίνηση, χωρίς λογιστική ημερομηνία ακόμη.");
+            continue;
+        }
         const std::string_view dateCell = trimmedCell(cellAt(cells, columns.date));
+        if (dateCell.empty() && !hasAmount(cells, columns) && !isBlankCell(description) &&
+            rows.appendToLast(description))
+            continue; // the description goes on from the row before
         if (dateCell.empty()) {
             rows.addInvalid(line, "Λείπει η ημερομηνία.", description);
             continue;
@@ -733,7 +904,15 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
                 continue;
             if (columns.sign >= 0) {
                 const std::string_view signCell = cellAt(cells, columns.sign);
-                const Side side = sideOf(signCell);
+                // Banks that mark one side only leave the other blank.
+                const Side side = !isBlankCell(signCell) ? sideOf(signCell)
+                                  : debitMarks == creditMarks
+                                      ? Side::Unknown
+                                      : (debitMarks ? Side::Credit : Side::Debit);
+                if (side == Side::Unknown && isBlankCell(signCell) && debitMarks && creditMarks) {
+                    rows.addInvalid(line, "Λείπει η ένδειξη χρέωσης ή πίστωσης.", description);
+                    continue;
+                }
                 if (side == Side::Unknown && !isBlankCell(signCell)) {
                     rows.addInvalid(line,
                                     "Άγνωστη ένδειξη χρέωσης ή πίστωσης " + quoted(signCell) + ".",
@@ -756,6 +935,10 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             rows.addSides(line, *date, credit, debit, description, category);
         }
     }
+    if (pending > 0)
+        file.notices.push_back("Παραλείφθηκαν " + std::to_string(pending) +
+                               " εκκρεμείς κινήσεις· θα έρθουν με το επόμενο αντίγραφο, όταν "
+                               "λογιστούν.");
     return file;
 }
 

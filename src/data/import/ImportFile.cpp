@@ -223,6 +223,22 @@ void RowCollector::addInvalid(int line, std::string reason, std::string_view des
     file_.rows.push_back(std::move(row));
 }
 
+bool RowCollector::appendToLast(std::string_view textUtf8)
+{
+    if (file_.rows.empty() || file_.rows.back().status != RowStatus::Valid)
+        return false;
+    std::string& description = file_.rows.back().description;
+    const size_t room = kDescriptionLength - std::min(description.size(), kDescriptionLength);
+    if (room <= 1) {
+        ++file_.textChanges.cutTexts;
+        return true;
+    }
+    const std::string more = toCp1253(textUtf8, room - 1, file_.textChanges);
+    if (!more.empty())
+        description += (description.empty() ? "" : " ") + more;
+    return true;
+}
+
 void RowCollector::skip(int line, std::string reason)
 {
     skipLine(file_, line, std::move(reason));

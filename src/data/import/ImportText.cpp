@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <uchardet.h>
 
 namespace tamisko::import {
 namespace {
@@ -150,6 +154,75 @@ char32_t isoCodePoint(unsigned char byte)
     }
 }
 
+// cp1252 differs from ISO-8859-1 only at 0x80..0x9F, where it has letters and signs.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC,       kReplacement, 0x201A, 0x0192, 0x201E, 0x2026,       0x2020, 0x2021,
+    0x02C6,       0x2030,       0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement,
+    kReplacement, 0x2018,       0x2019, 0x201C, 0x201D, 0x2022,       0x2013, 0x2014,
+    0x02DC,       0x2122,       0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178};
+
+char32_t westernCodePoint(unsigned char byte, Encoding encoding)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return encoding == Encoding::Cp1252 ? kCp1252High[byte - 0x80] : kReplacement;
+    return byte;
+}
+
+// Letters that Unicode does not decompose, spelled as their languages do without them.
+const char* spelledOut(char32_t codePoint)
+{
+    switch (codePoint) {
+    case 0x00DF:
+        return "ss"; // ß
+    case 0x1E9E:
+        return "SS";
+    case 0x00C6:
+        return "AE";
+    case 0x00E6:
+        return "ae";
+    case 0x0152:
+        return "OE";
+    case 0x0153:
+        return "oe";
+    case 0x00D8:
+        return "O";
+    case 0x00F8:
+        return "o";
+    case 0x0141:
+        return "L";
+    case 0x0142:
+        return "l";
+    case 0x00D0:
+    case 0x0110:
+        return "D";
+    case 0x00F0:
+    case 0x0111:
+        return "d";
+    case 0x00DE:
+        return "Th";
+    case 0x00FE:
+        return "th";
+    case 0x0131:
+        return "i";
+    default:
+        return nullptr;
+    }
+}
+
+// What uchardet makes of bytes that are not UTF-8: true for a Western European text.
+bool looksWestern(std::string_view bytes)
+{
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(
+        uchardet_new(), uchardet_delete);
+    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)
+        return false;
+    uchardet_data_end(detector.get());
+    std::string charset = uchardet_get_charset(detector.get());
+    std::transform(charset.begin(), charset.end(), charset.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return charset == "WINDOWS-1252" || charset == "ISO-8859-1" || charset == "ISO-8859-15";
+}
+
 bool isBlank(char32_t cp)
 {
     return cp <= 0x20 || cp == 0x7F || cp == 0xA0 || (cp >= 0x80 && cp < 0xA0) || cp == 0x2007 ||
@@ -240,6 +313,10 @@ std::string_view encodingName(Encoding encoding)
         return "cp1253";
     case Encoding::Iso8859_7:
         return "iso-8859-7";
+    case Encoding::Cp1252:
+        return "cp1252";
+    case Encoding::Latin1:
+        return "latin1";
     }
     return "auto";
 }
@@ -257,6 +334,10 @@ std::optional<Encoding> encodingFromName(std::string_view name)
         return Encoding::Cp1253;
     if (lower == "iso-8859-7" || lower == "iso8859-7" || lower == "greek")
         return Encoding::Iso8859_7;
+    if (lower == "cp1252" || lower == "windows-1252")
+        return Encoding::Cp1252;
+    if (lower == "latin1" || lower == "latin-1" || lower == "iso-8859-1" || lower == "iso8859-1")
+        return Encoding::Latin1;
     return std::nullopt;
 }
 
@@ -264,6 +345,8 @@ Encoding detectEncoding(std::string_view bytes)
 {
     if (bytes.starts_with("\xEF\xBB\xBF") || isValidUtf8(bytes))
         return Encoding::Utf8;
+    if (looksWestern(bytes))
+        return Encoding::Cp1252;
     // The bytes where the two code pages differ: cp1253 puts letters and punctuation at
     // 0x80..0x9F (controls in ISO-8859-7) and "Ά" at 0xA2; ISO-8859-7 puts "Ά" at 0xB6
     // (the pilcrow in cp1253).
@@ -307,6 +390,8 @@ std::string decodeToUtf8(std::string_view bytes, Encoding encoding)
             out += c;
         } else if (encoding == Encoding::Iso8859_7) {
             cp1253::appendUtf8(out, isoCodePoint(byte));
+        } else if (encoding == Encoding::Cp1252 || encoding == Encoding::Latin1) {
+            cp1253::appendUtf8(out, westernCodePoint(byte, encoding));
         } else {
             cp1253::appendUtf8(out, cp1253::isDefinedByte(byte) ? cp1253::toCodePoint(byte)
                                                                 : kReplacement);
@@ -365,7 +450,7 @@ std::string toCp1253(std::string_view utf8, size_t maxLength, TextChanges& chang
         }
         if (const auto byte = byteOf(cp)) {
             put(*byte);
-        } else if (const char* form = closestForm(cp)) {
+        } else if (const char* form = closestForm(cp) ? closestForm(cp) : spelledOut(cp)) {
             ++changes.approximated;
             for (const char* b = form; *b && !cut; ++b)
                 put(static_cast<unsigned char>(*b));

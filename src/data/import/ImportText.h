@@ -14,14 +14,18 @@ enum class Encoding
     Utf8,
     Cp1253,
     Iso8859_7,
+    Cp1252, // Western European: French, German, Dutch, English exports
+    Latin1, // ISO-8859-1
 };
 
-// "utf-8", "cp1253", "iso-8859-7" (and "auto").
+// "utf-8", "cp1253", "iso-8859-7", "cp1252", "latin1" (and "auto").
 std::string_view encodingName(Encoding encoding);
-// The names above, case-insensitive, also "utf8", "windows-1253", "iso8859-7".
+// The names above, case-insensitive, also "utf8", "windows-1253", "iso8859-7",
+// "windows-1252", "iso-8859-1".
 std::optional<Encoding> encodingFromName(std::string_view name);
 
 // UTF-8 when the bytes are valid UTF-8 (a byte order mark counts for it); otherwise
+// what uchardet finds: a Western European text is cp1252, anything else is Greek,
 // cp1253 or ISO-8859-7, told apart by the bytes where the two differ.
 Encoding detectEncoding(std::string_view bytes);
 

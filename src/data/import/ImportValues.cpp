@@ -1,12 +1,15 @@
 #include "data/import/ImportValues.h"
 
 #include "data/DayNumber.h"
+#include "data/import/ImportText.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tamisko::import {
 namespace {
@@ -41,11 +44,110 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+int fullYear(int year, int digits, bool apostrophe);
+
+// The names of the months in the languages of the statements read here, folded (cp1253,
+// lower case, without accents): a word of three letters or more that begins one of
+// them names that month ("Dec", "Dez.", "févr", "Μαΐου").
+std::optional<int> monthOfName(std::string_view wordUtf8)
+{
+    static const std::vector<std::pair<std::string, int>> names = [] {
+        const std::pair<const char*, int> utf8Names[] = {
+            {"january", 1},     {"januar", 1},      {"janvier", 1},     {"januari", 1},
+            {"ιανουαριος", 1},  {"ιανουαριου", 1},  {"february", 2},    {"februar", 2},
+            {"fevrier", 2},     {"februari", 2},    {"φεβρουαριος", 2}, {"φεβρουαριου", 2},
+            {"march", 3},       {"marz", 3},        {"mrz", 3},         {"mars", 3},
+            {"maart", 3},       {"mrt", 3},         {"μαρτιος", 3},     {"μαρτιου", 3},
+            {"april", 4},       {"avril", 4},       {"απριλιος", 4},    {"απριλιου", 4},
+            {"may", 5},         {"mai", 5},         {"mei", 5},         {"μαιος", 5},
+            {"μαιου", 5},       {"june", 6},        {"juni", 6},        {"juin", 6},
+            {"ιουνιος", 6},     {"ιουνιου", 6},     {"july", 7},        {"juli", 7},
+            {"juillet", 7},     {"ιουλιος", 7},     {"ιουλιου", 7},     {"august", 8},
+            {"aout", 8},        {"augustus", 8},    {"αυγουστος", 8},   {"αυγουστου", 8},
+            {"september", 9},   {"septembre", 9},   {"σεπτεμβριος", 9}, {"σεπτεμβριου", 9},
+            {"october", 10},    {"oktober", 10},    {"octobre", 10},    {"οκτωβριος", 10},
+            {"οκτωβριου", 10},  {"november", 11},   {"novembre", 11},   {"νοεμβριος", 11},
+            {"νοεμβριου", 11},  {"december", 12},   {"dezember", 12},   {"decembre", 12},
+            {"δεκεμβριος", 12}, {"δεκεμβριου", 12},
+        };
+        std::vector<std::pair<std::string, int>> folded;
+        TextChanges ignored;
+        for (const auto& [name, month] : utf8Names)
+            folded.emplace_back(fold(toCp1253(name, 40, ignored), true), month);
+        return folded;
+    }();
+    TextChanges ignored;
+    std::string word = fold(toCp1253(wordUtf8, 40, ignored), true);
+    while (!word.empty() && word.back() == '.')
+        word.pop_back();
+    if (word.size() < 3 || word.size() > 12)
+        return std::nullopt;
+    for (const auto& [name, month] : names) {
+        if (name.starts_with(word))
+            return month;
+    }
+    return std::nullopt;
+}
+
+// "12-Dec-2019", "12 Δεκ 2019", "12.Dez.2019", "Dec 12, 2019": a date with the month
+// named, as year, month and day; a time of day may follow.
+std::optional<DateParts> splitNamedMonthDate(std::string_view cell)
+{
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < cell.size() && words.size() < 6) {
+        while (at < cell.size() &&
+               std::string_view(" -./,").find(cell[at]) != std::string_view::npos)
+            ++at;
+        const size_t start = at;
+        while (at < cell.size() &&
+               std::string_view(" -./,").find(cell[at]) == std::string_view::npos)
+            ++at;
+        if (at > start)
+            words.push_back(cell.substr(start, at - start));
+    }
+    if (words.size() < 3)
+        return std::nullopt;
+    for (size_t i = 3; i < words.size(); ++i) {
+        if (words[i].find(':') == std::string_view::npos)
+            return std::nullopt; // only a time of day may follow
+    }
+    const auto number = [](std::string_view word, size_t maxDigits) -> std::optional<int> {
+        if (word.empty() || word.size() > maxDigits ||
+            !std::all_of(word.begin(), word.end(), isDigit))
+            return std::nullopt;
+        int value = 0;
+        for (const char c : word)
+            value = value * 10 + (c - '0');
+        return value;
+    };
+    std::optional<int> day = number(words[0], 2);
+    std::optional<int> month = monthOfName(words[1]);
+    if (!day || !month) { // month first
+        month = monthOfName(words[0]);
+        day = number(words[1], 2);
+    }
+    const auto year = number(words[2], 4);
+    if (!day || !month || !year || (words[2].size() != 2 && words[2].size() != 4))
+        return std::nullopt;
+    DateParts parts;
+    parts.numbers = {fullYear(*year, static_cast<int>(words[2].size()), false), *month, *day};
+    parts.digits = {4, 2, 2};
+    return parts;
+}
+
 std::optional<DateParts> splitDate(std::string_view cell)
 {
     cell = trimmed(cell);
     if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
         cell = trimmed(cell.substr(1, cell.size() - 2));
+    const bool hasLetters = std::any_of(cell.begin(), cell.end(), [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (hasLetters) {
+        if (auto named = splitNamedMonthDate(cell))
+            return named;
+    }
     DateParts parts;
     // yyyyMMdd, as some banks and OFX write it.
     if (cell.size() >= 8 && std::all_of(cell.begin(), cell.begin() + 8, isDigit) &&
@@ -137,6 +239,21 @@ std::string amountCore(std::string_view cell, bool& negative, bool& valid)
 {
     negative = false;
     valid = true;
+    // "1,100.00 CR" and "67.40 DR", as British banks mark credits and debits.
+    std::optional<bool> marked;
+    cell = trimmed(cell);
+    if (cell.size() > 2) {
+        const std::string_view tail = cell.substr(cell.size() - 2);
+        const auto is = [&](std::string_view code) {
+            return std::equal(
+                tail.begin(), tail.end(), code.begin(), code.end(),
+                [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+        };
+        if (is("CR") || is("DR")) {
+            marked = is("DR");
+            cell.remove_suffix(2);
+        }
+    }
     std::string out;
     out.reserve(cell.size());
     for (size_t i = 0; i < cell.size();) {
@@ -176,6 +293,8 @@ std::string amountCore(std::string_view cell, bool& negative, bool& valid)
         negative = negative != (out.back() == '-');
         out.pop_back();
     }
+    if (marked)
+        negative = *marked;
     return out;
 }
 

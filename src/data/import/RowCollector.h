@@ -28,6 +28,9 @@ public:
     // A data row that cannot become a movement; the description is kept for showing.
     void addInvalid(int line, std::string reason, std::string_view descriptionUtf8 = {});
     void skip(int line, std::string reason);
+    // Adds the text to the description of the last row, when that row is valid; false
+    // when there is none.
+    bool appendToLast(std::string_view textUtf8);
 
 private:
     ImportFile& file_;
