@@ -1,5 +1,7 @@
 #include "analysis/core/Budget.h"
 #include "analysis_core/movement_log_helpers.h"
+#include "data/Cp1253.h"
+#include "data/RegionalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,57 @@ TEST(MonthText, ParsesAndPrintsYearAndMonth)
     EXPECT_EQ(Month::of(2024, 2).lastDay(), static_cast<int32_t>(day(2024, 2, 29)));
     for (const char* bad : {"2026-13", "2026-00", "0000-05", "2026-8", "2026/08", "26-08-01", ""})
         EXPECT_FALSE(Month::parse(bad)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+TEST(BudgetView, NamesTheLinesAndTotalsEachKind)
+{
+    tamisko::testing::MovementLog book; // one category, τρόφιμα, numbered 0
+    book.add(day(2026, 1, 5), 0, "τρόφιμα", std::nullopt, 120.0);
+    book.add(day(2026, 1, 6), kSalary, "", 1000.0, std::nullopt);
+    const std::vector<BudgetLine> lines{
+        line(0, BudgetKind::Payments, kJan, BudgetAmounts::monthly(10000), false),
+        line(kSalary, BudgetKind::Receipts, kJan, BudgetAmounts::monthly(90000), false),
+        line(kOther, BudgetKind::Payments, kJan, BudgetAmounts::monthly(5000), false),
+    };
+    const BudgetView view = budgetView(book.log, book.categories, lines, kJan, kJan);
+    ASSERT_EQ(view.rows.size(), 3u);
+    EXPECT_EQ(view.rows[0].category, tamisko::cp1253::fromUtf8OrThrow("τρόφιμα"));
+    EXPECT_EQ(view.rows[1].category, ""); // no such category
+    EXPECT_EQ(view.payments, (BudgetFigures{15000, 0, 15000, 12000, 3000}));
+    EXPECT_EQ(view.receipts, (BudgetFigures{90000, 0, 90000, 100000, -10000}));
+    EXPECT_TRUE(overBudget(BudgetKind::Payments, view.rows[0].figures));
+    EXPECT_FALSE(overBudget(BudgetKind::Receipts, view.rows[1].figures));
+    EXPECT_DOUBLE_EQ(shareUsed(view.rows[0].figures), 1.2);
+    EXPECT_DOUBLE_EQ(shareUsed(view.rows[2].figures), 0.0);
+    EXPECT_DOUBLE_EQ(shareUsed({0, -100, -100, 5, -105}), 1.0);
+}
+
+TEST(BudgetView, AmountsInTheRegionalFormat)
+{
+    tamisko::RegionalSettings greek;
+    tamisko::RegionalSettings english;
+    english.decimalSeparator = '.';
+    english.thousandSeparator = ',';
+    const struct
+    {
+        Cents cents;
+        const char* greek;
+        const char* english;
+    } cases[] = {
+        {31240, "312,40", "312.40"},
+        {131240, "1.312,40", "1,312.40"},
+        {-5, "-0,05", "-0.05"},
+        {0, "0,00", "0.00"},
+        {100000000, "1.000.000,00", "1,000,000.00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatCents(c.cents, greek), c.greek);
+        EXPECT_EQ(formatCents(c.cents, english), c.english);
+    }
 }
 
 } // namespace

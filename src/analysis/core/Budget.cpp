@@ -2,6 +2,7 @@
 
 #include "analysis/core/RecordColumns.h"
 #include "data/MemTable.h"
+#include "data/RegionalSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,73 @@ MonthlyLedger ledgerForHistory(std::span<const int32_t> categories, Month curren
 {
     const Month januaryLastYear = Month::of(current.year() - 1, 1);
     return MonthlyLedger(std::min(current - 12, januaryLastYear), current - 1, categories);
+}
+
+std::string categoryName(const MemTable& categories, int32_t catNum)
+{
+    const int number = categories.fieldByName("CatNum").index();
+    const int name = categories.fieldByName("Category").index();
+    for (int row = 0; row < categories.rowCount(); ++row) {
+        const Variant value = categories.valueAt(row, number);
+        if (!value.isNullOrEmpty() && value.toInt64() == catNum)
+            return categories.valueAt(row, name).toString();
+    }
+    return {};
+}
+
+BudgetView budgetView(MemTable& log, const MemTable& categories, std::span<const BudgetLine> lines,
+                      Month first, Month last)
+{
+    BudgetView view;
+    view.first = first;
+    view.last = last;
+    const std::vector<BudgetFigures> figures = budgetView(log, lines, first, last);
+    const auto addTo = [](BudgetFigures& total, const BudgetFigures& line) {
+        total.budget += line.budget;
+        total.carried += line.carried;
+        total.available += line.available;
+        total.actual += line.actual;
+        total.remaining += line.remaining;
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        view.rows.push_back({lines[i], categoryName(categories, lines[i].catNum), figures[i]});
+        addTo(lines[i].kind == BudgetKind::Payments ? view.payments : view.receipts, figures[i]);
+    }
+    return view;
+}
+
+bool overBudget(BudgetKind kind, const BudgetFigures& figures)
+{
+    return kind == BudgetKind::Payments && figures.remaining < 0;
+}
+
+double shareUsed(const BudgetFigures& figures)
+{
+    if (figures.available <= 0)
+        return figures.actual > 0 ? 1.0 : 0.0;
+    return std::max(0.0,
+                    static_cast<double>(figures.actual) / static_cast<double>(figures.available));
+}
+
+std::string formatCents(Cents cents, const RegionalSettings& settings)
+{
+    const bool negative = cents < 0;
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    const std::string whole = std::to_string(magnitude / 100);
+    std::string text;
+    if (negative)
+        text += '-';
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0 && settings.thousandSeparator != '\0')
+            text += settings.thousandSeparator;
+        text += whole[i];
+    }
+    const auto fraction = static_cast<int>(magnitude % 100);
+    text += settings.decimalSeparator;
+    text += static_cast<char>('0' + fraction / 10);
+    text += static_cast<char>('0' + fraction % 10);
+    return text;
 }
 
 } // namespace tamisko::analysis

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tamisko {
 class MemTable;
-}
+struct RegionalSettings;
+} // namespace tamisko
 
 namespace tamisko::analysis {
 
@@ -99,5 +101,39 @@ std::array<Cents, 12> monthsOfLastYear(const MonthlyLedger& ledger, int32_t catN
                                        Month current);
 // The ledger both proposals need, for the given categories.
 MonthlyLedger ledgerForHistory(std::span<const int32_t> categories, Month current);
+
+// The budget window's and the tool's view of a month or a run of months: each line with
+// its category's name, then the totals of the payments lines and of the receipts lines.
+struct BudgetViewRow
+{
+    BudgetLine line;
+    std::string category; // cp1253; empty when no category has the line's number
+    BudgetFigures figures;
+};
+
+struct BudgetView
+{
+    Month first;
+    Month last;
+    std::vector<BudgetViewRow> rows; // in the lines' order
+    BudgetFigures payments;          // the payments lines' figures summed
+    BudgetFigures receipts;          // the receipts lines' figures summed
+};
+
+BudgetView budgetView(MemTable& log, const MemTable& categories, std::span<const BudgetLine> lines,
+                      Month first, Month last);
+
+// A payments line spent more than it had available.
+bool overBudget(BudgetKind kind, const BudgetFigures& figures);
+// The share of the available amount used (received, for a receipts line): 0 when nothing
+// is available and nothing was used, 1 when something was used of nothing.
+double shareUsed(const BudgetFigures& figures);
+
+// An amount of cents with the regional decimal separator and thousands grouped:
+// "1.312,40".
+std::string formatCents(Cents cents, const RegionalSettings& settings);
+
+// The category names by number, from the category table.
+std::string categoryName(const MemTable& categories, int32_t catNum);
 
 } // namespace tamisko::analysis
