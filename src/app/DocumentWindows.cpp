@@ -1,5 +1,7 @@
 #include "app/DocumentWindows.h"
 
+#include "analysis/BalanceCourseFrm.h"
+#include "analysis/BudgetFrm.h"
 #include "analysis/diaxFrm.h"
 #include "analysis/SigrisisFrm.h"
 #include "app/MainFrm.h"
@@ -22,7 +24,7 @@ template<typename Form> Form* withHelp(Form* form)
 } // namespace
 
 void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logReport,
-                             SigrisisReport& sigrisisReport)
+                             SigrisisReport& sigrisisReport, BudgetReport& budgetReport)
 {
     mainForm.setWindowFactory(DocumentWindow::Kinisi, [&data](QWidget* clientArea) {
         return withHelp(new KinisiForm(data, nullptr, clientArea));
@@ -41,6 +43,14 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
         });
     mainForm.setWindowFactory(DocumentWindow::Diaxronika, [&data](QWidget* clientArea) {
         return withHelp(new DiaxForm(data, nullptr, clientArea));
+    });
+    mainForm.setWindowFactory(DocumentWindow::Budget, [&](QWidget* clientArea) {
+        auto* form = new BudgetForm(data, budgetReport, nullptr, clientArea);
+        form->setDocumentNotifier(&mainForm);
+        return form;
+    });
+    mainForm.setWindowFactory(DocumentWindow::BalanceCourse, [&data](QWidget* clientArea) {
+        return new BalanceCourseForm(data, nullptr, clientArea);
     });
     mainForm.setNewMovementCommand(startNewMovement);
     mainForm.setWindowFactory(DocumentWindow::Import, [&data, &mainForm](QWidget* clientArea) {

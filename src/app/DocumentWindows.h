@@ -4,6 +4,7 @@ class QWidget;
 
 namespace tamisko {
 
+class BudgetReport;
 class DataMod;
 class LogReport;
 class MainForm;
@@ -12,7 +13,7 @@ class SigrisisReport;
 // Registers the document windows of the program with the main window; each is
 // created on its command's first use, embedded in the client area.
 void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logReport,
-                             SigrisisReport& sigrisisReport);
+                             SigrisisReport& sigrisisReport, BudgetReport& budgetReport);
 
 // F10's new movement: presses the entry window's new button.
 void startNewMovement(QWidget& entryWindow);

@@ -160,6 +160,8 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
                  Help,       PrintAction, EuroComputer, NewKinisi, ImportMovements},
       UndoImport(newAction(QStringLiteral("Αναίρεση εισαγωγής"), -1)),
       RestoreBackup(newAction(QStringLiteral("Επαναφορά αντιγράφου..."), -1)),
+      Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1)),
+      BalanceCourse(newAction(QStringLiteral("Πορεία υπολοίπου"), -1)),
       FMH(new FileMenuHandler(this)), settings_(settings),
       safety_(std::make_unique<BookSafety>(
           [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); }))
@@ -168,8 +170,9 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamisko.svg")));
 
-    for (QAction* action : {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password,
-                            Categories, NewKinisi, ImportMovements, UndoImport})
+    for (QAction* action :
+         {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password, Categories, NewKinisi,
+          ImportMovements, UndoImport, Budget, BalanceCourse})
         action->setEnabled(false);
     // Stands in no menu and on no toolbar: only its shortcut reaches it.
     NewKinisi->setStatusTip(QStringLiteral("Δημιουργία νέα κίνησης"));
@@ -195,7 +198,9 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
         {NewKinisi, &MainForm::NewKinisiExecute},
         {ImportMovements, &MainForm::ImportMovementsExecute},
         {UndoImport, &MainForm::UndoImportExecute},
-        {RestoreBackup, &MainForm::RestoreBackupExecute}};
+        {RestoreBackup, &MainForm::RestoreBackupExecute},
+        {Budget, &MainForm::BudgetExecute},
+        {BalanceCourse, &MainForm::BalanceCourseExecute}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
 
@@ -256,6 +261,8 @@ void MainForm::createMenus()
     mnuData->addActions({Kinisis, Pinakas});
     mnuData->addSeparator();
     mnuData->addActions({Diaxronika, Sigrisis});
+    mnuData->addSeparator();
+    mnuData->addActions({Budget, BalanceCourse});
     mnuData->addSeparator();
     mnuData->addAction(Categories);
     mnuData->addSeparator();
@@ -469,11 +476,14 @@ void MainForm::EnableAllActions()
 {
     for (QAction* action : ActionList)
         action->setEnabled(true);
+    Budget->setEnabled(true);
+    BalanceCourse->setEnabled(true);
 }
 
 void MainForm::ReleaseAnalysisWindows()
 {
-    for (const DocumentWindow window : {DocumentWindow::Diaxronika, DocumentWindow::Sigrisis}) {
+    for (const DocumentWindow window : {DocumentWindow::Diaxronika, DocumentWindow::Sigrisis,
+                                        DocumentWindow::Budget, DocumentWindow::BalanceCourse}) {
         QPointer<QWidget>& form = windows_[static_cast<size_t>(window)];
         if (form) {
             // Later: the window may be the one whose event is running now.
@@ -654,6 +664,16 @@ void MainForm::SigrisisExecute()
 void MainForm::DiaxronikaExecute()
 {
     showDocumentWindow(DocumentWindow::Diaxronika);
+}
+
+void MainForm::BudgetExecute()
+{
+    showDocumentWindow(DocumentWindow::Budget);
+}
+
+void MainForm::BalanceCourseExecute()
+{
+    showDocumentWindow(DocumentWindow::BalanceCourse);
 }
 
 void MainForm::NewKinisiExecute()

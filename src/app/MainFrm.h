@@ -37,9 +37,11 @@ enum class DocumentWindow
     Categories,
     Sigrisis,
     Diaxronika,
-    Import
+    Import,
+    Budget,
+    BalanceCourse
 };
-inline constexpr int kDocumentWindowCount = 6;
+inline constexpr int kDocumentWindowCount = 8;
 
 // Creates a document window as a child of the main window's client area.
 using WindowFactory = std::function<QWidget*(QWidget* clientArea)>;
@@ -109,6 +111,9 @@ public:
     QAction* const UndoImport;
     // "Επαναφορά αντιγράφου...": opens one of the open book's backups as an unsaved copy.
     QAction* const RestoreBackup;
+    // "Προϋπολογισμός" and "Πορεία υπολοίπου": enabled with ActionList.
+    QAction* const Budget;
+    QAction* const BalanceCourse;
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuData = nullptr;
@@ -151,6 +156,8 @@ public:
     void CategoriesExecute();
     void SigrisisExecute();
     void DiaxronikaExecute();
+    void BudgetExecute();
+    void BalanceCourseExecute();
     void NewKinisiExecute();
     void PasswordExecute();
     void AboutExecute();

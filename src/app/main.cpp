@@ -5,6 +5,7 @@
 #include "platform/GreekQtTranslator.h"
 #include "platform/Help.h"
 #include "platform/SystemLocale.h"
+#include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     std::optional<report::ReportPreview> preview;
     std::optional<LogReport> logReport;
     std::optional<SigrisisReport> sigrisisReport;
+    std::optional<BudgetReport> budgetReport;
 
     MainForm mainForm(settings);
     dataMod.emplace();
@@ -69,12 +71,13 @@ int main(int argc, char** argv)
     preview.emplace(&mainForm, reportPrompts());
     logReport.emplace(*preview);
     sigrisisReport.emplace(*preview);
+    budgetReport.emplace(*preview);
     EuroForm euroForm(settings);
     // The calculator does not keep the program running once the main window is closed.
     euroForm.setAttribute(Qt::WA_QuitOnClose, false);
     euroForm.hide();
     mainForm.setEuroForm(&euroForm);
-    registerDocumentWindows(mainForm, *dataMod, *logReport, *sigrisisReport);
+    registerDocumentWindows(mainForm, *dataMod, *logReport, *sigrisisReport, *budgetReport);
 
     mainForm.show();
     // Once the window and a document named on the command line are there.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/BookExtension.h"
+#include "data/Budgets.h"
 #include "data/FileCipher.h"
 #include "data/MemTable.h"
 #include "data/Schedules.h"
@@ -68,6 +69,8 @@ public:
     std::string DocumentPassword; // cp1253; empty: saved unprotected
     // The schedules of the book, in its order.
     std::vector<Schedule> Schedules;
+    // The budget lines of the book, in its order.
+    std::vector<BudgetLine> Budgets;
     // The book's extension section as read: parts of later versions travel unchanged.
     BookExtension Extension;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +33,13 @@ public:
         ++count_;
         return *this;
     }
-    friend constexpr auto operator<=>(Month, Month) = default;
+    friend constexpr bool operator==(Month, Month) = default;
+    // Spelled out rather than <=>: the headers of <compare> trip up moc in the windows'
+    // headers that include this one.
+    friend constexpr bool operator<(Month a, Month b) { return a.count_ < b.count_; }
+    friend constexpr bool operator>(Month a, Month b) { return b < a; }
+    friend constexpr bool operator<=(Month a, Month b) { return !(b < a); }
+    friend constexpr bool operator>=(Month a, Month b) { return !(a < b); }
 
 private:
     constexpr explicit Month(int32_t count) : count_(count) {}

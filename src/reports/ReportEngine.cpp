@@ -90,7 +90,12 @@ PlacedBand ReportEngine::placeBand(const Band& band, BandKind kind) const
     };
     std::vector<Text> texts;
     qreal growth = 0;
+    std::vector<const BandElement*> bars;
     for (const BandElement& element : band.elements) {
+        if (element.barShare) {
+            bars.push_back(&element);
+            continue;
+        }
         if (element.text.isEmpty())
             continue; // an empty field prints nothing
         const qreal available = printable.width() - element.position.x();
@@ -126,9 +131,21 @@ PlacedBand ReportEngine::placeBand(const Band& band, BandKind kind) const
         item.alignment = element.alignment;
         item.framed = element.framed;
         item.lineHeight = text.lineHeight;
+        item.color = element.color;
         const qreal available = printable.right() - origin.x();
         item.rect = QRectF(
             origin, QSizeF(std::min(widest, available), text.lines.size() * text.lineHeight));
+        placed.items.push_back(std::move(item));
+    }
+    for (const BandElement* bar : bars) {
+        PlacedItem item;
+        item.framed = true;
+        item.color = bar->color;
+        item.barShare = std::clamp<qreal>(*bar->barShare, 0, 1);
+        // As high as a line of the element's font, less a little air above and below.
+        const qreal height = measurer_.lineHeight(bar->font) * 0.7;
+        item.rect = QRectF(placed.rect.topLeft() + bar->position + QPointF(0, height * 0.2),
+                           QSizeF(bar->barWidth, height));
         placed.items.push_back(std::move(item));
     }
     return placed;

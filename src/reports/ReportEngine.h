@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QMarginsF>
@@ -27,6 +29,11 @@ struct BandElement final
     qreal height = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool framed = false;
+    QColor color = Qt::black;
+    // A framed bar `barWidth` long, filled to this share (0 to 1) in the element's colour,
+    // in place of a text.
+    std::optional<qreal> barShare = std::nullopt;
+    qreal barWidth = 0;
 };
 
 struct Band final
@@ -63,6 +70,8 @@ struct PlacedItem final
     Qt::Alignment alignment = Qt::AlignLeft;
     bool framed = false;
     qreal lineHeight = 0;
+    QColor color = Qt::black;
+    std::optional<qreal> barShare = std::nullopt; // a bar filling its rect to this share, no text
 
     int lineCount() const { return text.isEmpty() ? 0 : int(text.count(QLatin1Char('\n'))) + 1; }
 };

@@ -19,6 +19,12 @@ void paintItem(QPainter& painter, const PlacedItem& item, qreal dotsPerMmX, qrea
                       mm.height() * dotsPerMmY);
     };
     const QRectF rect = toDevice(item.rect);
+    painter.setPen(item.color);
+    if (item.barShare) {
+        QRectF filled = rect;
+        filled.setWidth(rect.width() * *item.barShare);
+        painter.fillRect(filled, item.color);
+    }
     if (item.framed)
         painter.drawRect(rect);
     if (item.text.isEmpty())

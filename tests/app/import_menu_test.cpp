@@ -6,6 +6,7 @@
 #include "data/Format.h"
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
+#include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
@@ -53,7 +54,7 @@ public:
         form.FMH->ProfileDir = dir.path() + u'/';
         form.Placement.setIniFileName(dir.filePath(u"placement.ini"_s));
         form.setDataModule(data);
-        registerDocumentWindows(form, data, logReport, sigrisisReport);
+        registerDocumentWindows(form, data, logReport, sigrisisReport, budgetReport);
     }
 
     QString copyOfSample()
@@ -115,6 +116,7 @@ public:
     NoViewer viewer;
     LogReport logReport{viewer};
     SigrisisReport sigrisisReport{viewer};
+    BudgetReport budgetReport{viewer};
 };
 
 TEST_F(ImportMenu, StandsInTheDataMenuAndNeedsADocument)

@@ -6,6 +6,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
+#include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
@@ -428,11 +429,15 @@ protected:
         void show(const report::ReportLayout&, const QString&) override {}
     };
 
-    ProgramWindowsTest() { registerDocumentWindows(*form, data, logReport, sigrisisReport); }
+    ProgramWindowsTest()
+    {
+        registerDocumentWindows(*form, data, logReport, sigrisisReport, budgetReport);
+    }
 
     NoViewer viewer;
     LogReport logReport{viewer};
     SigrisisReport sigrisisReport{viewer};
+    BudgetReport budgetReport{viewer};
 };
 
 TEST_F(ProgramWindowsTest, EveryCommandShowsItsWindowEmbeddedInTheClientArea)

@@ -1,6 +1,7 @@
 #include "analysis/core/Budget.h"
 
 #include "analysis/core/RecordColumns.h"
+#include "data/Cp1253.h"
 #include "data/MemTable.h"
 #include "data/RegionalSettings.h"
 
@@ -191,6 +192,68 @@ MonthlyLedger ledgerForHistory(std::span<const int32_t> categories, Month curren
 {
     const Month januaryLastYear = Month::of(current.year() - 1, 1);
     return MonthlyLedger(std::min(current - 12, januaryLastYear), current - 1, categories);
+}
+
+namespace {
+
+struct TableColumn
+{
+    const char* name;
+    const char* label; // UTF-8
+    int width;
+    Cents BudgetFigures::*figure;
+};
+
+constexpr TableColumn kTableColumns[] = {
+    {"Category", "Κατηγορία", 20, nullptr},
+    {"Kind", "Είδος", 10, nullptr},
+    {"Budget", "Προϋπολογισμός", 12, &BudgetFigures::budget},
+    {"Carried", "Μεταφορά", 12, &BudgetFigures::carried},
+    {"Available", "Διαθέσιμα", 12, &BudgetFigures::available},
+    {"Actual", "Πραγματικά", 12, &BudgetFigures::actual},
+    {"Remaining", "Υπόλοιπο", 12, &BudgetFigures::remaining},
+};
+
+void appendRow(MemTable& table, const std::string& category, const std::string& kind,
+               const BudgetFigures& figures)
+{
+    table.append();
+    table.field(0).setAsString(category);
+    table.field(1).setAsString(kind);
+    for (int column = 2; column < static_cast<int>(std::size(kTableColumns)); ++column)
+        table.field(column).setAsFloat(fromCents(figures.*kTableColumns[column].figure));
+    table.post();
+}
+
+std::string kindName(BudgetKind kind)
+{
+    return cp1253::fromUtf8OrThrow(kind == BudgetKind::Payments ? "Πληρωμές" : "Εισπράξεις");
+}
+
+} // namespace
+
+void defineBudgetTable(MemTable& table)
+{
+    for (const TableColumn& column : kTableColumns) {
+        FieldDef def;
+        def.name = column.name;
+        def.type = column.figure ? FieldType::Currency : FieldType::String;
+        def.size = column.figure ? 0 : 40;
+        def.displayLabel = cp1253::fromUtf8OrThrow(column.label);
+        def.displayWidth = column.width;
+        table.addField(def);
+    }
+    table.open();
+}
+
+void fillBudgetTable(MemTable& table, const BudgetView& view)
+{
+    table.clearRecords();
+    for (const BudgetViewRow& row : view.rows)
+        appendRow(table, row.category, kindName(row.line.kind), row.figures);
+    appendRow(table, cp1253::fromUtf8OrThrow("Σύνολο πληρωμών"), {}, view.payments);
+    appendRow(table, cp1253::fromUtf8OrThrow("Σύνολο εισπράξεων"), {}, view.receipts);
+    table.first();
 }
 
 std::string categoryName(const MemTable& categories, int32_t catNum)

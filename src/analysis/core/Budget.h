@@ -133,6 +133,11 @@ double shareUsed(const BudgetFigures& figures);
 // "1.312,40".
 std::string formatCents(Cents cents, const RegionalSettings& settings);
 
+// The view as a table, for the copy and the export: Category, Kind, Budget, Carried,
+// Available, Actual, Remaining, one row per line, then the two totals.
+void defineBudgetTable(MemTable& table);
+void fillBudgetTable(MemTable& table, const BudgetView& view);
+
 // The category names by number, from the category table.
 std::string categoryName(const MemTable& categories, int32_t catNum);
 

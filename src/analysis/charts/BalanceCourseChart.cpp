@@ -1,0 +1,134 @@
+#include "analysis/charts/BalanceCourseChart.h"
+
+#include <algorithm>
+#include <QCategoryAxis>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+namespace tamisko {
+namespace {
+
+const QColor kLineColour(31, 78, 140);
+const QColor kLowestColour(150, 0, 0);
+
+} // namespace
+
+BalanceCourseChart::BalanceCourseChart(QWidget* parent)
+    : QChartView(parent), behind_(new QLineSeries), ahead_(new QLineSeries),
+      lowest_(new QScatterSeries), monthAxis_(new QCategoryAxis), balanceAxis_(new QValueAxis)
+{
+    setRenderHint(QPainter::Antialiasing);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setTitle(QStringLiteral("Υπόλοιπο στο τέλος του μήνα"));
+    QPen solid(kLineColour, 2.5);
+    behind_->setPen(solid);
+    QPen dashed = solid;
+    dashed.setStyle(Qt::DashLine);
+    ahead_->setPen(dashed);
+    lowest_->setColor(kLowestColour);
+    lowest_->setBorderColor(kLowestColour);
+    lowest_->setMarkerSize(11);
+    for (QAbstractSeries* series :
+         std::initializer_list<QAbstractSeries*>{behind_, ahead_, lowest_})
+        chart->addSeries(series);
+    monthAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    balanceAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(monthAxis_, Qt::AlignBottom);
+    chart->addAxis(balanceAxis_, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(monthAxis_);
+        series->attachAxis(balanceAxis_);
+    }
+    setChart(chart);
+}
+
+void BalanceCourseChart::setCourse(const std::vector<Point>& behind,
+                                   const std::vector<Point>& ahead, int lowest, const QString& note)
+{
+    behindPoints_ = behind;
+    aheadPoints_ = ahead;
+    lowestIndex_ = lowest;
+    note_ = note;
+
+    behind_->clear();
+    ahead_->clear();
+    lowest_->clear();
+    for (const QString& label : monthAxis_->categoriesLabels())
+        monthAxis_->remove(label);
+
+    double low = 0;
+    double high = 0;
+    int x = 0;
+    const auto addLabel = [this](const QString& label, int position) {
+        monthAxis_->append(label, position);
+    };
+    for (const Point& point : behind) {
+        behind_->append(x, point.balance);
+        addLabel(point.label, x);
+        low = std::min(low, point.balance);
+        high = std::max(high, point.balance);
+        ++x;
+    }
+    // The forecast starts from the last month behind, so that the two lines meet.
+    if (!behind.empty())
+        ahead_->append(x - 1, behind.back().balance);
+    for (size_t i = 0; i < ahead.size(); ++i) {
+        ahead_->append(x, ahead[i].balance);
+        addLabel(ahead[i].label, x);
+        if (static_cast<int>(i) == lowest)
+            lowest_->append(x, ahead[i].balance);
+        low = std::min(low, ahead[i].balance);
+        high = std::max(high, ahead[i].balance);
+        ++x;
+    }
+    monthAxis_->setRange(0, std::max(x - 1, 1));
+    const double margin = std::max((high - low) * 0.08, 1.0);
+    balanceAxis_->setRange(low - margin, high + margin);
+    balanceAxis_->applyNiceNumbers();
+}
+
+void BalanceCourseChart::fitSceneToView()
+{
+    const QSizeF size(chartSize());
+    if (chart()->size() == size)
+        return;
+    chart()->resize(size);
+    chart()->layout()->activate();
+}
+
+void BalanceCourseChart::paintChart(QPainter& painter, const QRectF& target)
+{
+    fitSceneToView();
+    const QRectF source(QPointF(0, 0), QSizeF(chartSize()));
+    // The note goes under the picture, in a strip of its own.
+    const qreal noteHeight = note_.isEmpty() ? 0 : target.height() * 0.08;
+    const QRectF picture = target.adjusted(0, 0, 0, -noteHeight);
+    painter.save();
+    scene()->render(&painter, picture, source, Qt::IgnoreAspectRatio);
+    if (noteHeight > 0) {
+        QFont noteFont = font();
+        noteFont.setPixelSize(std::max(1, qRound(noteHeight * 0.45)));
+        painter.setFont(noteFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(target.left(), picture.bottom(), target.width(), noteHeight),
+                         Qt::AlignCenter, note_);
+    }
+    painter.restore();
+}
+
+std::unique_ptr<PaintableChart> BalanceCourseChart::snapshot() const
+{
+    auto copy = std::make_unique<BalanceCourseChart>();
+    copy->setFont(font());
+    copy->setRegionalSettings(settings_);
+    copy->resize(size());
+    copy->setCourse(behindPoints_, aheadPoints_, lowestIndex_, note_);
+    copy->fitSceneToView();
+    return copy;
+}
+
+} // namespace tamisko
