@@ -107,6 +107,11 @@ void BalanceCourseForm::refresh()
         request.today = today_();
         request.months = kMonthsAhead;
         request.lines = data_.Budgets;
+        const Month last = Month::containing(request.today) + (kMonthsAhead - 1);
+        const analysis::ScheduledAmounts scheduled =
+            analysis::scheduledAmounts(data_.Schedules, last.lastDay());
+        request.pending = scheduled.pending;
+        request.scheduledCategories = scheduled.categories;
         course_ = analysis::balanceCourse(data_.LogTable, request, kMonthsBehind);
     } catch (const std::exception& error) {
         db::reportError(error);

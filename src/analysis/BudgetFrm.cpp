@@ -379,8 +379,7 @@ bool BudgetForm::acceptable(const BudgetLine& line, int replacing) const
 
 void BudgetForm::linesChanged(int selectRow)
 {
-    if (notifier_)
-        notifier_->sendDataModified();
+    data_.BudgetsChanged();
     linesModel_->reload();
     if (selectRow >= 0 && selectRow < linesModel_->rowCount())
         LinesGrid->setCurrentIndex(linesModel_->index(selectRow, 0));

@@ -26,7 +26,6 @@ class BudgetLinesModel;
 class BudgetReport;
 class BudgetViewModel;
 class DataMod;
-class DocumentNotifier;
 class FloatSpinEdit;
 
 // "Προϋπολογισμός": the book's budget lines and how a month or a year went by them.
@@ -40,8 +39,6 @@ public:
     BudgetForm(DataMod& data, BudgetReport& report, QWidget* parent = nullptr);
     BudgetForm(DataMod& data, BudgetReport& report, QWidget* parent, QWidget* clientArea);
 
-    // Each change of the lines is told to the main window (the book becomes modified).
-    void setDocumentNotifier(DocumentNotifier* notifier) { notifier_ = notifier; }
     // Today's day number, for the month shown first and for the history (tests fix it).
     void setToday(std::function<int32_t()> today) { today_ = std::move(today); }
 
@@ -122,7 +119,6 @@ private:
     DataMod& data_;
     BudgetReport& report_;
     RegionalSettings settings_;
-    DocumentNotifier* notifier_ = nullptr;
     std::function<int32_t()> today_;
     BudgetViewModel* viewModel_;
     BudgetLinesModel* linesModel_;

@@ -44,10 +44,8 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
     mainForm.setWindowFactory(DocumentWindow::Diaxronika, [&data](QWidget* clientArea) {
         return withHelp(new DiaxForm(data, nullptr, clientArea));
     });
-    mainForm.setWindowFactory(DocumentWindow::Budget, [&](QWidget* clientArea) {
-        auto* form = new BudgetForm(data, budgetReport, nullptr, clientArea);
-        form->setDocumentNotifier(&mainForm);
-        return form;
+    mainForm.setWindowFactory(DocumentWindow::Budget, [&data, &budgetReport](QWidget* clientArea) {
+        return new BudgetForm(data, budgetReport, nullptr, clientArea);
     });
     mainForm.setWindowFactory(DocumentWindow::BalanceCourse, [&data](QWidget* clientArea) {
         return new BalanceCourseForm(data, nullptr, clientArea);

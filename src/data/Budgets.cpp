@@ -1,5 +1,6 @@
 #include "data/Budgets.h"
 
+#include "data/BookExtension.h"
 #include "data/ByteStream.h"
 #include "data/Errors.h"
 #include "data/RecordStream.h"
@@ -162,6 +163,20 @@ std::vector<BudgetLine> decodeBudgets(const std::vector<uint8_t>& bytes)
     if (stream.position() != stream.size())
         malformed("bytes follow the last line");
     return lines;
+}
+
+std::vector<BudgetLine> budgetsOf(const BookExtension& extension)
+{
+    const std::vector<uint8_t>* part = extension.find(kBudgetsPart);
+    return part ? decodeBudgets(*part) : std::vector<BudgetLine>{};
+}
+
+void storeBudgets(BookExtension& extension, const std::vector<BudgetLine>& lines)
+{
+    if (lines.empty())
+        extension.remove(kBudgetsPart);
+    else
+        extension.set(kBudgetsPart, encodeBudgets(lines));
 }
 
 } // namespace tamisko

@@ -9,6 +9,8 @@
 
 namespace tamisko {
 
+class BookExtension;
+
 // Money in whole cents: budgets add and carry amounts month after month, and must come
 // out exact.
 using Cents = int64_t;
@@ -64,5 +66,9 @@ std::string budgetLineProblem(const BudgetLine& line);
 inline constexpr const char* kBudgetsPart = "budgets";
 std::vector<uint8_t> encodeBudgets(const std::vector<BudgetLine>& lines);
 std::vector<BudgetLine> decodeBudgets(const std::vector<uint8_t>& bytes);
+// The budget lines of a book; none when it has no such part.
+std::vector<BudgetLine> budgetsOf(const BookExtension& extension);
+// Stores them in the book, removing the part when there are none.
+void storeBudgets(BookExtension& extension, const std::vector<BudgetLine>& lines);
 
 } // namespace tamisko

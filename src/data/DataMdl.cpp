@@ -206,6 +206,7 @@ void DataMod::NewDocument()
     LogTable.swapContents(movements);
     DocumentPassword.clear();
     Schedules.clear();
+    Budgets.clear();
     Extension = {};
 }
 
@@ -227,11 +228,13 @@ void DataMod::OpenDocument(const std::string& fileName)
         DefineLogTable(movements, categories);
         BookExtension extension = ReadDocumentPayload(*payload, categories, movements);
         std::vector<Schedule> schedules = schedulesOf(extension);
+        std::vector<BudgetLine> budgets = budgetsOf(extension);
         categories.sortByFields("Category", 0);
 
         CatTable.swapContents(categories);
         LogTable.swapContents(movements);
         Schedules = std::move(schedules);
+        Budgets = std::move(budgets);
         Extension = std::move(extension);
     } catch (...) {
         DocumentPassword = previousPassword;
@@ -252,6 +255,7 @@ BookExtension DataMod::CurrentExtension() const
 {
     BookExtension extension = Extension;
     storeSchedules(extension, Schedules);
+    storeBudgets(extension, Budgets);
     return extension;
 }
 
@@ -346,6 +350,12 @@ void DataMod::BulkChange(const std::function<void()>& work, Amounts amounts)
 }
 
 void DataMod::SchedulesChanged()
+{
+    if (notifier_)
+        notifier_->sendDataModified();
+}
+
+void DataMod::BudgetsChanged()
 {
     if (notifier_)
         notifier_->sendDataModified();

@@ -111,6 +111,8 @@ public:
 
     // The schedules or their state changed: the document is modified.
     void SchedulesChanged();
+    // The budget lines changed: the document is modified.
+    void BudgetsChanged();
 
     void CatTableAfterPost(MemTable& dataSet);
     void LogTableAfterPost(MemTable& dataSet);

@@ -91,6 +91,12 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
         } else if (accepts(accepted, Option::Today) &&
                    takeDateOption(words, i, "--today", arguments.today)) {
             // taken with its value
+        } else if (accepts(accepted, Option::Month) &&
+                   takeValueOption(words, i, "--month", "a month yyyy-mm", arguments.month)) {
+            // taken with its value
+        } else if (accepts(accepted, Option::Months) &&
+                   takeValueOption(words, i, "--months", "a number of months", arguments.months)) {
+            // taken with its value
         } else if (word.starts_with("--locale=") && accepts(accepted, Option::Locale)) {
             arguments.locale = std::string(word.substr(9));
         } else if (word == "--locale" && accepts(accepted, Option::Locale)) {

@@ -30,6 +30,8 @@ enum class Option
     Json,   // --json
     Words,  // words after the file names, those that start with '-' too (the find's query)
     Today,  // --today DATE
+    Month,  // --month yyyy-mm
+    Months, // --months N
 };
 
 // The options of the import command, as given (nothing where not given).
@@ -63,6 +65,8 @@ struct Arguments final
     bool json = false;
     std::vector<std::string> words; // after the file names, with Option::Words
     std::optional<std::string> today;
+    std::optional<std::string> month;
+    std::optional<std::string> months;
 };
 
 // Options may stand anywhere; "--" ends them. Throws UsageError for an option the

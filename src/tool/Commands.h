@@ -32,6 +32,8 @@ int runCompare(const Arguments& arguments, std::ostream& out);
 int runSeries(const Arguments& arguments, std::ostream& out);
 int runImport(const Arguments& arguments, std::ostream& out);
 int runFind(const Arguments& arguments, std::ostream& out);
+int runBudget(const Arguments& arguments, std::ostream& out);
+int runForecast(const Arguments& arguments, std::ostream& out);
 int runSchedules(const Arguments& arguments, std::ostream& out);
 int runDue(const Arguments& arguments, std::ostream& out);
 

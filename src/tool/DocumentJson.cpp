@@ -5,6 +5,7 @@
 #include "data/DayNumber.h"
 #include "data/Errors.h"
 #include "data/Format.h"
+#include "tool/BudgetJson.h"
 #include "tool/Documents.h"
 #include "tool/ScheduleJson.h"
 
@@ -175,6 +176,12 @@ Json documentToJson(DocumentTables& tables)
             schedules.push_back(scheduleToJson(schedule));
         json["schedules"] = std::move(schedules);
     }
+    if (!tables.budgets.empty()) {
+        Json budgets = Json::array();
+        for (const BudgetLine& line : tables.budgets)
+            budgets.push_back(budgetLineToJson(line));
+        json["budgets"] = std::move(budgets);
+    }
     if (Json others = otherPartsToJson(tables.extension); !others.empty())
         json["otherParts"] = std::move(others);
     return json;
@@ -186,7 +193,7 @@ void documentFromJson(const Json& json, DocumentTables& tables)
         throw Error("expected an object with \"categories\" and \"movements\"");
     for (const auto& item : json.items()) {
         if (item.key() != "categories" && item.key() != "movements" && item.key() != "schedules" &&
-            item.key() != "otherParts")
+            item.key() != "budgets" && item.key() != "otherParts")
             throw Error("unknown key \"" + item.key() + "\"");
     }
     tableFromJson(json, "categories", tables.categories, CatFieldNames());
@@ -203,6 +210,8 @@ void documentFromJson(const Json& json, DocumentTables& tables)
             tables.schedules.push_back(std::move(schedule));
         }
     }
+    if (json.contains("budgets"))
+        tables.budgets = budgetsFromJson(json.at("budgets"), categoryNumbers);
     if (json.contains("otherParts"))
         otherPartsFromJson(json.at("otherParts"), tables.extension);
 }

@@ -20,8 +20,8 @@ using Json = nlohmann::ordered_json;
 // {"categories": [{"CatNum", "Category"}...], "movements": [{"Date", "CatNum",
 // "Eispraxi", "Pliromi", "Perigrafi"}...]} in file order: dates ISO, amounts numbers,
 // texts UTF-8, null for null fields; then, when the book has them, "schedules" (see
-// ScheduleJson.h) and "otherParts", the parts of its extension this program does not
-// know, as hexadecimal bytes.
+// ScheduleJson.h), "budgets" (BudgetJson.h) and "otherParts", the parts of its extension this
+// program does not know, as hexadecimal bytes.
 Json documentToJson(DocumentTables& tables);
 
 // The current record's fields by name, as documentToJson writes them.

@@ -51,6 +51,7 @@ void readDocument(const std::string& fileName, const std::string& password, Docu
             throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
         tables.extension = ReadDocumentPayload(*payload, tables.categories, tables.movements);
         tables.schedules = schedulesOf(tables.extension);
+        tables.budgets = budgetsOf(tables.extension);
     });
 }
 
@@ -71,6 +72,7 @@ void writeDocument(const std::string& fileName, const std::string& password, Doc
     ByteStream payload;
     BookExtension extension = tables.extension;
     storeSchedules(extension, tables.schedules);
+    storeBudgets(extension, tables.budgets);
     WriteDocumentPayload(payload, tables.categories, tables.movements, extension);
     FileCipher cipher;
     SaveProtectedStream(payload, password, fileName, &cipher);

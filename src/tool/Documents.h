@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/BookExtension.h"
+#include "data/Budgets.h"
 #include "data/MemTable.h"
 #include "data/Schedules.h"
 
@@ -25,7 +26,8 @@ public:
     MemTable categories{"CatTable"};
     MemTable movements{"LogTable"};
     std::vector<Schedule> schedules;
-    BookExtension extension; // as read; the schedules above take the place of theirs
+    std::vector<BudgetLine> budgets;
+    BookExtension extension; // as read; the schedules and budgets above replace theirs
 };
 
 // Reads a document strictly, decrypting with the given password (cp1253) when the file

@@ -1,5 +1,6 @@
 #include "tool/ScheduleJson.h"
 
+#include "data/Budgets.h"
 #include "data/Cp1253.h"
 #include "data/DayNumber.h"
 #include "data/Errors.h"
@@ -223,7 +224,7 @@ Json otherPartsToJson(const BookExtension& extension)
 {
     Json parts = Json::array();
     for (const BookExtension::Part& part : extension.parts()) {
-        if (part.name != kSchedulesPart)
+        if (part.name != kSchedulesPart && part.name != kBudgetsPart)
             parts.push_back(Json{{"name", part.name}, {"hex", hexOf(part.bytes)}});
     }
     return parts;
@@ -240,7 +241,7 @@ void otherPartsFromJson(const Json& json, BookExtension& extension)
             !part.contains("hex") || !part.at("name").is_string() || !part.at("hex").is_string())
             throw Error(where + ": expected {\"name\", \"hex\"}");
         const std::string name = part.at("name").get<std::string>();
-        if (!BookExtension::isValidName(name) || name == kSchedulesPart)
+        if (!BookExtension::isValidName(name) || name == kSchedulesPart || name == kBudgetsPart)
             throw Error(where + ".name: not a name of another part");
         if (extension.find(name))
             throw Error(where + ".name: appears twice");

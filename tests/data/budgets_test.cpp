@@ -1,8 +1,12 @@
+#include "data/BookExtension.h"
 #include "data/Budgets.h"
 #include "data/ByteStream.h"
+#include "data/DataMdl.h"
+#include "data/DocumentFile.h"
 #include "data/Errors.h"
 #include "data/RecordStream.h"
 #include "data/Variant.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,58 @@ TEST(BudgetLine, ProblemsNamed)
     line = kLines[0];
     line.from = Month::of(10000, 1);
     EXPECT_NE(budgetLineProblem(line), "");
+}
+
+TEST(BudgetsPart, TravelsWithTheBookThroughSaveAndOpen)
+{
+    tamisko::testing::TempDir dir;
+    const std::string file = dir.file("book.tmk");
+    DataMod data;
+    data.NewDocument();
+    // A book without budgets keeps no part for them.
+    data.SaveDocument(file);
+    DataMod plain;
+    plain.OpenDocument(file);
+    EXPECT_TRUE(plain.Extension.empty());
+
+    data.Budgets = kLines;
+    data.DocumentPassword = "secret";
+    data.SaveDocument(file);
+    DataMod reopened;
+    reopened.setPasswordPrompt([](std::string& typed) {
+        typed = "secret";
+        return true;
+    });
+    reopened.OpenDocument(file);
+    EXPECT_EQ(reopened.Budgets, kLines);
+
+    reopened.NewDocument();
+    EXPECT_TRUE(reopened.Budgets.empty());
+}
+
+TEST(BudgetsPart, ABookWithDamagedBudgetsDoesNotOpenAndTheOpenOneStays)
+{
+    tamisko::testing::TempDir dir;
+    DataMod writer;
+    writer.NewDocument();
+    BookExtension extension;
+    extension.set(kBudgetsPart, {3, 1, 0, 0, 0});
+    ByteStream payload;
+    WriteDocumentPayload(payload, writer.CatTable, writer.LogTable, extension);
+    FileCipher cipher;
+    SaveProtectedStream(payload, "", dir.file("bad.tmk"), &cipher);
+
+    DataMod data;
+    data.NewDocument();
+    data.Budgets = kLines;
+    try {
+        data.OpenDocument(dir.file("bad.tmk"));
+        ADD_FAILURE() << "opened";
+    } catch (const Error& error) {
+        EXPECT_TRUE(std::string(error.what()).find("budgets cannot be read") != std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(data.Budgets, kLines);
 }
 
 } // namespace

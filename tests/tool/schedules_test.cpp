@@ -32,7 +32,7 @@ const std::string kBook = R"({"categories": [{"CatNum": 14, "Category": "ΔΕΗ"
                           R"("shift": "none", "mode": "remind", "ahead": 5, )"
                           R"("handledThrough": "2025-01-31", "handledLater": [], )"
                           R"("moved": [{"date": "2025-03-28", "to": "2025-04-02"}]}], )"
-                          R"("otherParts": [{"name": "budgets", "hex": "00ff10"}]})"
+                          R"("otherParts": [{"name": "notes.v9", "hex": "00ff10"}]})"
                           "\n";
 
 class ScheduleToolTest : public ::testing::Test
@@ -119,7 +119,7 @@ TEST_F(ScheduleToolTest, BadSchedulesAndOptionsAreRefusedWithTheReason)
         {replaced("\"shift\": \"after\"", "\"shift\": \"later\""), "schedules[0].shift"},
         {replaced("\"ahead\": 5", "\"ahead\": -1"), "ahead must be 0 to 366"},
         {replaced("\"hex\": \"00ff10\"", "\"hex\": \"0g\""), "otherParts[0].hex"},
-        {replaced("\"name\": \"budgets\"", "\"name\": \"schedules\""), "otherParts[0].name"},
+        {replaced("\"name\": \"notes.v9\"", "\"name\": \"schedules\""), "otherParts[0].name"},
     };
     for (const auto& c : cases) {
         writeFile(dir.file("bad.json"), Bytes(c.json.begin(), c.json.end()));

@@ -1,5 +1,7 @@
 #include "analysis/core/Forecast.h"
 
+#include "data/Schedules.h"
+
 #include <algorithm>
 
 namespace tamisko::analysis {
@@ -12,6 +14,20 @@ bool hasSchedule(const ForecastRequest& request, int32_t catNum)
 }
 
 } // namespace
+
+ScheduledAmounts scheduledAmounts(const std::vector<Schedule>& schedules, int32_t lastDay)
+{
+    ScheduledAmounts amounts;
+    for (size_t index = 0; index < schedules.size(); ++index) {
+        const Schedule& schedule = schedules[index];
+        amounts.categories.push_back(schedule.catNum);
+        const Cents receipt = toCents(schedule.eispraxi.value_or(0));
+        const Cents payment = toCents(schedule.pliromi.value_or(0));
+        for (const Occurrence& occurrence : pendingThrough(schedules, index, lastDay))
+            amounts.pending.push_back({occurrence.date, receipt, payment});
+    }
+    return amounts;
+}
 
 MonthlyLedger ledgerForForecast(const ForecastRequest& request, int pastMonths)
 {

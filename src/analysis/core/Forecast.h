@@ -8,7 +8,8 @@
 
 namespace tamisko {
 class MemTable;
-}
+struct Schedule;
+} // namespace tamisko
 
 namespace tamisko::analysis {
 
@@ -19,6 +20,15 @@ struct PendingAmount
     Cents receipt = 0;
     Cents payment = 0;
 };
+
+// What the schedules bring to a forecast: their pending occurrences dated up to a day,
+// and their categories.
+struct ScheduledAmounts
+{
+    std::vector<PendingAmount> pending;
+    std::vector<int32_t> categories;
+};
+ScheduledAmounts scheduledAmounts(const std::vector<Schedule>& schedules, int32_t lastDay);
 
 struct ForecastRequest
 {
