@@ -55,7 +55,8 @@ bool takeImportOption(std::span<const std::string_view> words, size_t& i, Import
         options.keepDuplicates = true;
         return true;
     }
-    return takeValueOption(words, i, "--format", "auto, csv, qif, ofx or xhb", options.format) ||
+    return takeValueOption(words, i, "--format", "auto, csv, qif, ofx, xhb, camt or mt940",
+                           options.format) ||
            takeValueOption(words, i, "--columns", "a list such as date=1,description=2,amount=3",
                            options.columns) ||
            takeValueOption(words, i, "--date-order", "dmy, mdy or ymd", options.dateOrder) ||

@@ -31,13 +31,14 @@ std::span<const Command> commands()
          1,
          runSeries},
         {"import",
-         "BOOK FILE [--format auto|csv|qif|ofx|xhb] [--create] [--dry-run] "
+         "BOOK FILE [--format auto|csv|qif|ofx|xhb|camt|mt940] [--create] [--dry-run] "
          "[--columns "
          "date=N,description=N,amount=N|debit=N,credit=N,category=N,sign=N,counterpart=N] "
          "[--date-order dmy|mdy|ymd] [--decimal ,|.] [--separator ;|,|tab|pipe] [--encoding "
          "utf-8|cp1253|iso-8859-7|cp1252|latin1] "
          "[--category NAME] [--keep-duplicates] [--account NAME] [--currency CODE] [--force]",
-         "import a bank statement (CSV, QIF, OFX) or a HomeBank book into BOOK and print "
+         "import a bank statement (CSV, QIF, OFX, camt.053, MT940) or a HomeBank book into BOOK "
+         "and print "
          "what was imported as JSON",
          {Option::PasswordStdin, Option::Import, Option::Force},
          2,

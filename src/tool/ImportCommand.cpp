@@ -28,7 +28,7 @@ int columnNumber(std::string_view text, std::string_view key)
     if (text.empty() || text.size() > 4 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         (value = std::stoi(std::string(text))) < 1)
-        throw UsageError("--columns: " + std::string(key) + " needs a column number from 1");
+        throw UsageError("--columns: το " + std::string(key) + " θέλει αριθμό στήλης από 1");
     return value - 1;
 }
 
@@ -42,7 +42,7 @@ ColumnMapping parseColumns(std::string_view list)
         const std::string_view item = list.substr(at, end - at);
         const size_t equals = item.find('=');
         if (equals == std::string_view::npos)
-            throw UsageError("--columns: expected NAME=N, got \"" + std::string(item) + "\"");
+            throw UsageError("--columns: αναμενόταν ΟΝΟΜΑ=N, όχι «" + std::string(item) + "»");
         const std::string_view key = item.substr(0, equals);
         const int column = columnNumber(item.substr(equals + 1), key);
         int* slot = key == "date"          ? &mapping.date
@@ -56,17 +56,17 @@ ColumnMapping parseColumns(std::string_view list)
                                            : nullptr;
         if (slot == nullptr)
             throw UsageError(
-                "--columns: unknown column " + std::string(key) +
+                "--columns: άγνωστη στήλη " + std::string(key) +
                 " (date, description, amount, debit, credit, category, sign, counterpart)");
         *slot = column;
         at = end + 1;
     }
     if (mapping.date < 0)
-        throw UsageError("--columns needs date=N");
+        throw UsageError("το --columns θέλει date=N");
     if (!mapping.hasAmounts())
-        throw UsageError("--columns needs amount=N, or debit=N and credit=N");
+        throw UsageError("το --columns θέλει amount=N ή debit=N και credit=N");
     if (mapping.amount >= 0 && (mapping.debit >= 0 || mapping.credit >= 0))
-        throw UsageError("--columns takes either amount=N or debit=N,credit=N, not both");
+        throw UsageError("το --columns παίρνει amount=N ή debit=N,credit=N, όχι και τα δύο");
     return mapping;
 }
 
@@ -76,24 +76,24 @@ ReadSettings readSettings(const ImportOptions& options)
     if (options.format) {
         const auto format = formatFromName(*options.format);
         if (!format)
-            throw UsageError("--format must be auto, csv, qif, ofx or xhb");
+            throw UsageError("το --format είναι auto, csv, qif, ofx, xhb, camt ή mt940");
         settings.format = *format;
     }
     if (options.encoding) {
         const auto encoding = encodingFromName(*options.encoding);
         if (!encoding)
-            throw UsageError("--encoding must be utf-8, cp1253, iso-8859-7, cp1252 or latin1");
+            throw UsageError("το --encoding είναι utf-8, cp1253, iso-8859-7, cp1252 ή latin1");
         settings.encoding = *encoding;
     }
     if (options.dateOrder) {
         const auto order = dateOrderFromName(*options.dateOrder);
         if (!order || *order == DateOrder::Auto)
-            throw UsageError("--date-order must be dmy, mdy or ymd");
+            throw UsageError("το --date-order είναι dmy, mdy ή ymd");
         settings.dateOrder = *order;
     }
     if (options.decimal) {
         if (*options.decimal != "," && *options.decimal != ".")
-            throw UsageError("--decimal must be \",\" or \".\"");
+            throw UsageError("το --decimal είναι «,» ή «.»");
         settings.decimalSign = options.decimal->front();
     }
     if (options.separator) {
@@ -105,7 +105,7 @@ ReadSettings readSettings(const ImportOptions& options)
         else if (separator == ";" || separator == "," || separator == "|")
             settings.separator = separator.front();
         else
-            throw UsageError("--separator must be \";\", \",\", tab or pipe (\"|\")");
+            throw UsageError("το --separator είναι «;», «,», tab ή pipe («|»)");
     }
     if (options.columns)
         settings.columns = parseColumns(*options.columns);
@@ -206,7 +206,7 @@ int runImport(const Arguments& arguments, std::ostream& out)
         TextChanges ignored;
         previewOptions.fallbackCategory = toCp1253(*options.category, kCategoryLength, ignored);
         if (previewOptions.fallbackCategory.empty())
-            throw UsageError("--category needs a category name");
+            throw UsageError("το --category θέλει όνομα κατηγορίας");
     }
     const std::string password = documentPassword(arguments);
     // A dry run only reads; an import holds the book's lock from reading it to writing it.
@@ -220,7 +220,7 @@ int runImport(const Arguments& arguments, std::ostream& out)
         data.NewDocument();
         data.DocumentPassword = password;
     } else {
-        throw Error(book + ": the file does not exist (use --create to make a new book)");
+        throw Error(book + ": το αρχείο δεν υπάρχει (με --create δημιουργείται νέο βιβλίο)");
     }
 
     ImportFile file;

@@ -2,6 +2,7 @@
 #include "data/Errors.h"
 #include "tool/Commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <sstream>
@@ -41,6 +42,15 @@ int run(const std::vector<std::string_view>& words)
         return 0;
     }
     const Command* command = findCommand(words[0]);
+    // "COMMAND --help" before any "--": the command's own usage.
+    const auto end = std::find(words.begin() + 1, words.end(), std::string_view("--"));
+    if (command != nullptr && std::any_of(words.begin() + 1, end, [](std::string_view word) {
+            return word == "--help" || word == "-h";
+        })) {
+        std::cout << "usage: tamisko-tool " << command->name << ' ' << command->synopsis << "\n    "
+                  << command->summary << '\n';
+        return 0;
+    }
     try {
         if (command == nullptr)
             throw UsageError("unknown command " + std::string(words[0]));

@@ -248,7 +248,8 @@ ImportForm::ImportForm(DataMod& data, const RegionalSettings& settings, QWidget*
       cmbSeparator(new QComboBox(MappingPage)), cmbDateOrder(new QComboBox(MappingPage)),
       cmbDecimal(new QComboBox(MappingPage)), lblLayout(new QLabel(MappingPage)),
       SampleGrid(new QTableWidget(MappingPage)), lblProblem(new QLabel(MappingPage)),
-      PreviewPage(new QWidget(Pages)), PreviewGrid(new QTableView(PreviewPage)),
+      PreviewPage(new QWidget(Pages)), lblNotices(new QLabel(PreviewPage)),
+      PreviewGrid(new QTableView(PreviewPage)),
       PreviewModel(new ImportPreviewModel(settings, this)), lblCounts(new QLabel(this)),
       ProgressBar(new QProgressBar(this)), btnBack(new QPushButton(QStringLiteral("< Πίσω"), this)),
       btnNext(new QPushButton(QStringLiteral("Επόμενο >"), this)),
@@ -339,6 +340,10 @@ void ImportForm::setUp()
     for (const auto& [column, width] : widths)
         PreviewGrid->setColumnWidth(column, width);
     auto* previewLayout = new QVBoxLayout(PreviewPage);
+    lblNotices->setWordWrap(true);
+    lblNotices->setTextFormat(Qt::PlainText);
+    lblNotices->hide();
+    previewLayout->addWidget(lblNotices);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(PreviewGrid);
     connect(PreviewModel, &ImportPreviewModel::countsChanged, this, &ImportForm::updateCounts);
@@ -380,8 +385,10 @@ bool ImportForm::start()
 {
     const auto chosen = DialogService::instance().openFileName(
         {QStringLiteral("Εισαγωγή κινήσεων"),
-         QStringLiteral("Αντίγραφα κίνησης λογαριασμού (*.csv *.CSV *.txt *.TXT *.tsv *.qif "
-                        "*.QIF *.ofx *.OFX *.qfx *.QFX *.xhb);;Όλα τα αρχεία (*)"),
+         QStringLiteral(
+             "Αντίγραφα κίνησης λογαριασμού (*.csv *.CSV *.txt *.TXT *.tsv *.qif "
+             "*.QIF *.ofx *.OFX *.qfx *.QFX *.xhb *.xml *.XML *.sta *.STA *.940 *.mt940);;"
+             "Όλα τα αρχεία (*)"),
          QString(), QString(), false});
     return chosen && openFile(*chosen);
 }
@@ -688,6 +695,7 @@ void ImportForm::showPreviewStep()
                                  : QStringLiteral("Εισαγωγή από «%1»: οι κινήσεις"))
                           .arg(QFileInfo(fileName_).fileName()));
     Pages->setCurrentWidget(PreviewPage);
+    showNotices();
     btnBack->setVisible(delimited);
     btnNext->hide();
     btnOK->show();
@@ -695,6 +703,23 @@ void ImportForm::showPreviewStep()
     setActiveControl(PreviewGrid);
     if (isVisible())
         PreviewGrid->setFocus();
+}
+
+void ImportForm::showNotices()
+{
+    QStringList notices;
+    for (const std::string& notice : file_.notices)
+        notices << QString::fromStdString(notice);
+    if (file_.roundedAmounts > 0)
+        notices << QStringLiteral("Στρογγυλεύτηκαν στα λεπτά %1 ποσά με περισσότερα από δύο "
+                                  "δεκαδικά.")
+                       .arg(file_.roundedAmounts);
+    if (file_.textChanges.replacedCharacters() > 0)
+        notices << QStringLiteral("Γράμματα που δεν έχει η ελληνική κωδικοσελίδα γράφτηκαν "
+                                  "με την πλησιέστερη μορφή τους: %1.")
+                       .arg(file_.textChanges.replacedCharacters());
+    lblNotices->setText(notices.join(u'\n'));
+    lblNotices->setVisible(!notices.isEmpty());
 }
 
 void ImportForm::updateCounts()

@@ -96,6 +96,7 @@ public:
     QTableWidget* const SampleGrid;
     QLabel* const lblProblem;
     QWidget* const PreviewPage;
+    QLabel* const lblNotices; // what the reader decided or left out
     QTableView* const PreviewGrid;
     ImportPreviewModel* const PreviewModel;
     QLabel* const lblCounts;
@@ -122,6 +123,7 @@ private:
     void fillSampleGrid();
     void showPreviewStep();
     void updateCounts();
+    void showNotices();
     void settingChosen(QComboBox* chooser);
     void finish();
 

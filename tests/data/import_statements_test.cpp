@@ -370,6 +370,36 @@ TEST(CsvStatement, WesternEuropeanTextIsNotReadAsGreek)
               "Electricite de France");
 }
 
+// ISO 20022 and MT940 ------------------------------------------------------------------
+
+TEST(EuropeanStatement, Camt053BookedEntriesWithCounterpartAndPurpose)
+{
+    const ImportFile file = readImport(fixture("camt053-booked-and-pending.xml"), {});
+    EXPECT_EQ(file.settings.format, Format::Camt);
+    EXPECT_THAT(validMovements(file),
+                ElementsAre(Movement{day(2024, 1, 5), 0, 84.2,
+                                     "Stadtwerke Muster - Strom Januar - Kunde 4711"},
+                            Movement{day(2024, 1, 31), 2100, 0, "Muster GmbH - Gehalt Januar"}));
+    EXPECT_EQ(file.rows[0].line, 8);
+    EXPECT_EQ(file.skippedLines, 1); // the pending entry
+    EXPECT_EQ(file.notices.size(), 1u);
+}
+
+TEST(EuropeanStatement, Mt940BookingDatesSignsAndPurpose)
+{
+    const ImportFile file = readImport(fixture("mt940-booking-dates.sta"), {});
+    EXPECT_EQ(file.settings.format, Format::Mt940);
+    EXPECT_THAT(
+        validMovements(file),
+        ElementsAre(
+            Movement{day(2023, 12, 29), 0, 12.5, "BAECKEREI SCHMIDT - Baeckerei Schmidt Filiale 3"},
+            // Booked on 31 December, valued on 2 January.
+            Movement{day(2023, 12, 31), 1500, 0, "GEHALT DEZEMBER MUSTER GMBH KUNDE 4711"},
+            // The reversal of a debit is a credit.
+            Movement{day(2024, 1, 3), 7, 0, "Rueckbuchung Lastschrift"}));
+    EXPECT_EQ(file.rows[0].line, 6);
+}
+
 // QIF ---------------------------------------------------------------------------------
 
 TEST(QifStatement, SkipsInvestmentsReadsDottedDatesDayFirstAndKeepsTheRecordDate)

@@ -241,6 +241,16 @@ TEST_F(ImportCommandTest, SeparatorEncodingAndCounterpartComeFromTheCommandLine)
     EXPECT_GT(json["replaced_characters"], 0);
 }
 
+TEST(ToolHelp, EveryCommandTakesHelp)
+{
+    for (const char* command : {"dump", "create", "export", "compare", "series", "import", "find",
+                                "schedules", "due", "check"}) {
+        const ToolRun run = runTool({command, "--help"});
+        EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+        EXPECT_THAT(run.out, HasSubstr(std::string("usage: tamisko-tool ") + command)) << command;
+    }
+}
+
 TEST_F(ImportCommandTest, UsageErrorsExitWithTwo)
 {
     const std::string file = statement();

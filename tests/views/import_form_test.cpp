@@ -536,6 +536,15 @@ TEST_F(ImportWindow, AsksWhichAccountAndWhetherAnotherCurrencyComesIn)
     EXPECT_EQ(cell(0, Column::Payment).toString(), "1500,00");
 }
 
+TEST_F(ImportWindow, ThePreviewSaysWhatTheReaderDecidedOrLeftOut)
+{
+    ASSERT_TRUE(open(fixture("qif-investments-first-split-dates.qif"), "money.qif"));
+    EXPECT_FALSE(form.lblNotices->isHidden());
+    EXPECT_TRUE(form.lblNotices->text().contains("επενδύσεις"));
+    EXPECT_TRUE(form.lblNotices->text().contains("ημέρα/μήνας/έτος"));
+    EXPECT_TRUE(form.lblNotices->text().contains("Στρογγυλεύτηκαν στα λεπτά 1 ποσά"));
+}
+
 TEST_F(ImportWindow, AsksTheOrderOfDatesThatReadBothWays)
 {
     dialogs.answerRow(1); // month first

@@ -69,6 +69,10 @@ std::string_view formatName(Format format)
         return "ofx";
     case Format::HomeBank:
         return "xhb";
+    case Format::Camt:
+        return "camt";
+    case Format::Mt940:
+        return "mt940";
     }
     return "auto";
 }
@@ -76,8 +80,8 @@ std::string_view formatName(Format format)
 std::optional<Format> formatFromName(std::string_view name)
 {
     const std::string lower = lowerAscii(name);
-    for (const Format format :
-         {Format::Auto, Format::Delimited, Format::Qif, Format::Ofx, Format::HomeBank}) {
+    for (const Format format : {Format::Auto, Format::Delimited, Format::Qif, Format::Ofx,
+                                Format::HomeBank, Format::Camt, Format::Mt940}) {
         if (lower == formatName(format))
             return format;
     }
@@ -85,6 +89,8 @@ std::optional<Format> formatFromName(std::string_view name)
         return Format::Ofx;
     if (lower == "tsv" || lower == "txt")
         return Format::Delimited;
+    if (lower == "sta" || lower == "940")
+        return Format::Mt940;
     return std::nullopt;
 }
 
@@ -119,6 +125,11 @@ Format detectFormat(std::string_view content, std::string_view fileName)
         return Format::HomeBank;
     if (opening.starts_with("<homebank"))
         return Format::HomeBank;
+    if ((opening.starts_with("<?xml") || opening.starts_with("<document")) &&
+        looksLikeCamt(opening))
+        return Format::Camt;
+    if (opening.starts_with(":20:") || opening.starts_with("{1:") || looksLikeMt940(opening))
+        return Format::Mt940;
     if (opening.starts_with("!type:") || opening.starts_with("!account") ||
         opening.starts_with("!option"))
         return Format::Qif;
@@ -129,6 +140,8 @@ Format detectFormat(std::string_view content, std::string_view fileName)
         return Format::Ofx;
     if (extension == "xhb")
         return Format::HomeBank;
+    if (extension == "sta" || extension == "940" || extension == "mt940")
+        return Format::Mt940;
     return Format::Delimited;
 }
 
@@ -150,6 +163,12 @@ ImportFile readImport(std::string_view content, const ReadSettings& settings,
         break;
     case Format::HomeBank:
         file = readHomeBank(content, used);
+        break;
+    case Format::Camt:
+        file = readCamt(content, used);
+        break;
+    case Format::Mt940:
+        file = readMt940(content, used);
         break;
     case Format::Auto:
     case Format::Delimited:

@@ -22,9 +22,11 @@ enum class Format
     Qif,
     Ofx, // OFX and QFX, versions 1 (SGML) and 2 (XML)
     HomeBank,
+    Camt,  // ISO 20022 camt.053 (and camt.052, camt.054)
+    Mt940, // SWIFT MT940
 };
 
-// "csv", "qif", "ofx", "xhb" (and "auto").
+// "csv", "qif", "ofx", "xhb", "camt", "mt940" (and "auto").
 std::string_view formatName(Format format);
 std::optional<Format> formatFromName(std::string_view name);
 
@@ -208,5 +210,11 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings);
 ImportFile readOfx(std::string_view content, const ReadSettings& settings,
                    const Progress& progress = {});
 ImportFile readHomeBank(std::string_view content, const ReadSettings& settings);
+ImportFile readCamt(std::string_view content, const ReadSettings& settings);
+ImportFile readMt940(std::string_view content, const ReadSettings& settings);
+
+// Whether the opening of a file (lower case) is ISO 20022 or MT940.
+bool looksLikeCamt(std::string_view opening);
+bool looksLikeMt940(std::string_view opening);
 
 } // namespace tamisko::import
