@@ -51,6 +51,7 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
         return new BalanceCourseForm(data, nullptr, clientArea);
     });
     mainForm.setNewMovementCommand(startNewMovement);
+    mainForm.setFindCommand(openFind);
     mainForm.setWindowFactory(DocumentWindow::Import, [&data, &mainForm](QWidget* clientArea) {
         auto* form = new ImportForm(data, mainForm.regionalSettings(), nullptr, clientArea);
         form->setImportedCallback(
@@ -64,6 +65,12 @@ void startImport(QWidget& importWindow)
 {
     if (auto* form = qobject_cast<ImportForm*>(&importWindow))
         form->start();
+}
+
+void openFind(QWidget& tableWindow)
+{
+    if (auto* form = qobject_cast<PinakasForm*>(&tableWindow))
+        form->openFind();
 }
 
 void startNewMovement(QWidget& entryWindow)

@@ -17,6 +17,8 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
 
 // F10's new movement: presses the entry window's new button.
 void startNewMovement(QWidget& entryWindow);
+// Find (F3): the table window opens its find bar.
+void openFind(QWidget& tableWindow);
 
 // Ctrl+I: the import window asks for a file.
 void startImport(QWidget& importWindow);

@@ -155,9 +155,11 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
       NewKinisi(newAction(QStringLiteral("Νέα κίνηση"), -1, Qt::Key_F10)),
       ImportMovements(newAction(QStringLiteral("Εισαγωγή κινήσεων..."), -1,
                                 QKeySequence(Qt::CTRL | Qt::Key_I))),
-      ActionList{Open,       Save,        SaveAs,       New,       Kinisis,        Sigrisis,
-                 Diaxronika, Pinakas,     Password,     Exit,      Categories,     About,
-                 Help,       PrintAction, EuroComputer, NewKinisi, ImportMovements},
+      // F3: Ctrl+F is the table window's export.
+      Find(newAction(QStringLiteral("Αναζήτηση..."), -1, Qt::Key_F3, 30)),
+      ActionList{Open,       Save,        SaveAs,       New,       Kinisis,         Sigrisis,
+                 Diaxronika, Pinakas,     Password,     Exit,      Categories,      About,
+                 Help,       PrintAction, EuroComputer, NewKinisi, ImportMovements, Find},
       UndoImport(newAction(QStringLiteral("Αναίρεση εισαγωγής"), -1)),
       RestoreBackup(newAction(QStringLiteral("Επαναφορά αντιγράφου..."), -1)),
       Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1)),
@@ -172,7 +174,7 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
 
     for (QAction* action :
          {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password, Categories, NewKinisi,
-          ImportMovements, UndoImport, Budget, BalanceCourse})
+          ImportMovements, Find, UndoImport, Budget, BalanceCourse})
         action->setEnabled(false);
     // Stands in no menu and on no toolbar: only its shortcut reaches it.
     NewKinisi->setStatusTip(QStringLiteral("Δημιουργία νέα κίνησης"));
@@ -196,6 +198,7 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
         {PrintAction, &MainForm::PrintActionExecute},
         {EuroComputer, &MainForm::EuroComputerExecute},
         {NewKinisi, &MainForm::NewKinisiExecute},
+        {Find, &MainForm::FindExecute},
         {ImportMovements, &MainForm::ImportMovementsExecute},
         {UndoImport, &MainForm::UndoImportExecute},
         {RestoreBackup, &MainForm::RestoreBackupExecute},
@@ -258,7 +261,7 @@ void MainForm::createMenus()
         mnuFile->addSeparator()->setVisible(false);
 
     mnuData = menuBar()->addMenu(QStringLiteral("Δεδομένα"));
-    mnuData->addActions({Kinisis, Pinakas});
+    mnuData->addActions({Kinisis, Pinakas, Find});
     mnuData->addSeparator();
     mnuData->addActions({Diaxronika, Sigrisis});
     mnuData->addSeparator();
@@ -674,6 +677,13 @@ void MainForm::BudgetExecute()
 void MainForm::BalanceCourseExecute()
 {
     showDocumentWindow(DocumentWindow::BalanceCourse);
+}
+
+void MainForm::FindExecute()
+{
+    PinakasExecute();
+    if (QWidget* table = documentWindow(DocumentWindow::Pinakas); table && findCommand_)
+        findCommand_(*table);
 }
 
 void MainForm::NewKinisiExecute()

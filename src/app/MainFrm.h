@@ -72,6 +72,8 @@ public:
     void setWindowFactory(DocumentWindow window, WindowFactory factory);
     // What NewKinisi (F10) does in the entry window once it is shown.
     void setNewMovementCommand(WindowCommand command) { newMovement_ = std::move(command); }
+    // What Find (F3) does in the table window once it is shown.
+    void setFindCommand(WindowCommand command) { findCommand_ = std::move(command); }
     // What ImportMovements (Ctrl+I) does in the import window, which shows itself.
     void setImportCommand(WindowCommand command) { importCommand_ = std::move(command); }
     // Enables UndoImport, which runs `undo` once; the next change of the document, save,
@@ -106,7 +108,9 @@ public:
     QAction* const EuroComputer;
     QAction* const NewKinisi;
     QAction* const ImportMovements;
-    const std::array<QAction*, 17> ActionList;
+    // "Αναζήτηση...": the table window with its find bar open.
+    QAction* const Find;
+    const std::array<QAction*, 18> ActionList;
     // Not in ActionList: only an import enables it.
     QAction* const UndoImport;
     // "Επαναφορά αντιγράφου...": opens one of the open book's backups as an unsaved copy.
@@ -159,6 +163,7 @@ public:
     void BudgetExecute();
     void BalanceCourseExecute();
     void NewKinisiExecute();
+    void FindExecute();
     void PasswordExecute();
     void AboutExecute();
     void HelpExecute();
@@ -204,6 +209,7 @@ private:
     std::array<QPointer<QWidget>, kDocumentWindowCount> windows_;
     WindowCommand newMovement_;
     WindowCommand importCommand_;
+    WindowCommand findCommand_;
     std::function<void()> importUndo_;
     QPointer<AboutForm> aboutForm_;
     bool placementRestored_ = false;

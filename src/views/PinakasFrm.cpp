@@ -8,19 +8,26 @@
 #include "platform/db/FieldText.h"
 #include "platform/db/PendingRecord.h"
 #include "platform/DialogService.h"
+#include "platform/ProfileFile.h"
 #include "platform/Text.h"
 #include "reports/LogRpt.h"
 #include "views/FilterFrm.h"
 
+#include <algorithm>
 #include <optional>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QVBoxLayout>
 
 namespace tamisko {
 namespace {
 
 constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges kAll = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+
+const QString kFindSection = QStringLiteral("TPinakasForm");
+const QString kFindKey = QStringLiteral("Find%1");
 
 QFont sansSerif(int pixelSize, bool bold = false)
 {
@@ -68,13 +75,13 @@ void onChosenDateRange(PinakasForm& form, DataMod& data,
 } // namespace
 
 PinakasForm::PinakasForm(DataMod& data, LogReport& report, QWidget* parent)
-    : ChildForm(parent), data_(data), report_(report)
+    : ChildForm(parent), data_(data), report_(report), find_(data.LogTable)
 {
     createControls();
 }
 
 PinakasForm::PinakasForm(DataMod& data, LogReport& report, QWidget* parent, QWidget* clientArea)
-    : ChildForm(parent, clientArea), data_(data), report_(report)
+    : ChildForm(parent, clientArea), data_(data), report_(report), find_(data.LogTable)
 {
     createControls();
 }
@@ -104,12 +111,34 @@ void PinakasForm::createControls()
     setActiveControl(LogGrid);
     connect(LogGrid, &DBGrid::titleClicked, this, &PinakasForm::LogGridTitleBtnClick);
 
+    // The find bar, the grid and the totals line share the grid's place, one above the
+    // other; the bar shows only while it is open.
+    auto* const gridPanel = new QWidget(this);
+    auto* const column = new QVBoxLayout(gridPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(findBar);
+    column->addWidget(LogGrid, 1);
+    column->addWidget(lblTotals);
+    findBar->hide();
+    lblTotals->setObjectName(QStringLiteral("lblTotals"));
+
     auto* const layout = new AnchorLayout(this, QSize(518, 286));
     layout->addWidget(DBNavigator1, QRect(7, 4, 234, 20), kLeftTop);
-    layout->addWidget(LogGrid, QRect(6, 30, 507, 251), kAll);
+    layout->addWidget(gridPanel, QRect(6, 30, 507, 251), kAll);
     if (!isEmbedded())
         resize(518, 286);
-    setTabOrder(DBNavigator1, LogGrid);
+    setTabOrder(DBNavigator1, findBar->edFind);
+    setTabOrder(findBar->edFind, LogGrid);
+
+    LogGrid->tableModel()->setRowChooser([this](MemTable&) { return find_.shownRows(); });
+    LogGrid->setMarker(
+        [this](const Field& field, const QString& text) { return find_.marks(field, text); });
+    connect(LogGrid->tableModel(), &TableModel::cursorMoved, this, &PinakasForm::showTotals);
+    connect(findBar, &FindBar::queryEdited, this, &PinakasForm::findTextEdited);
+    connect(findBar, &FindBar::queryConfirmed, this, &PinakasForm::rememberQuery);
+    connect(findBar, &FindBar::closed, this, [this] { LogGrid->setFocus(); });
+    setFindHistoryFile(GetIniFileName());
 
     const auto addItem = [this](QAction* item, QKeyCombination key, void (PinakasForm::*click)()) {
         item->setShortcut(QKeySequence(key));
@@ -133,6 +162,75 @@ void PinakasForm::FormCreate()
 void PinakasForm::contextMenuEvent(QContextMenuEvent* event)
 {
     PopupMenu->popup(event->globalPos());
+}
+
+void PinakasForm::showEvent(QShowEvent* event)
+{
+    ChildForm::showEvent(event);
+    showTotals();
+}
+
+void PinakasForm::openFind()
+{
+    findBar->open();
+}
+
+void PinakasForm::setFindHistoryFile(const QString& path)
+{
+    findHistoryFile_ = path;
+    const ProfileFile profile(path);
+    QStringList queries;
+    for (int i = 0; i < FindBar::kHistoryLength; ++i) {
+        const QString query = profile.readString(kFindSection, kFindKey.arg(i));
+        if (!query.isEmpty())
+            queries.append(query);
+    }
+    findBar->setHistory(queries);
+}
+
+void PinakasForm::rememberQuery(const QString& text)
+{
+    if (findBar->showsError() || text.trimmed().isEmpty())
+        return;
+    findBar->remember(text);
+    const QStringList queries = findBar->history();
+    ProfileFile(findHistoryFile_).update([&queries](IniDocument& settings) {
+        for (int i = 0; i < FindBar::kHistoryLength; ++i)
+            settings.setValue(kFindSection, kFindKey.arg(i),
+                              i < queries.size() ? queries[i] : QString());
+    });
+}
+
+void PinakasForm::findTextEdited(const QString& text)
+{
+    // An unreadable query leaves the grid on the last readable one.
+    const QString hint = find_.setText(text);
+    findBar->showHint(hint);
+    if (!hint.isEmpty())
+        return;
+    LogGrid->tableModel()->refreshRows();
+    keepCursorAmongShown();
+    LogGrid->viewport()->update();
+    showTotals();
+}
+
+void PinakasForm::keepCursorAmongShown()
+{
+    TableModel& model = *LogGrid->tableModel();
+    MemTable* const log = model.table();
+    if (!log || log->state() != DataSetState::Browse || model.rowCount() == 0 ||
+        model.cursorRow() >= 0)
+        return;
+    model.moveTo(0);
+}
+
+void PinakasForm::showTotals()
+{
+    // Hidden, the window sums nothing; it does when it shows again.
+    if (!isVisible() || !LogGrid->tableModel()->table())
+        return;
+    lblTotals->setText(
+        QString::fromStdString(find::totalsLine(find_.totals(), db::formatSettings())));
 }
 
 void PinakasForm::LogGridTitleBtnClick(int column, Field* field)
@@ -163,7 +261,10 @@ FilterForm& PinakasForm::filterDialog()
 
 bool PinakasForm::DateFilterRecord(MemTable& dataSet) const
 {
-    return filter_ && filter_->inRange(dataSet.fieldByName("Date").asFloat());
+    if (!filter_ || !filter_->inRange(dataSet.fieldByName("Date").asFloat()))
+        return false;
+    return !shownByFind_ ||
+           std::binary_search(shownByFind_->begin(), shownByFind_->end(), dataSet.bookmark());
 }
 
 bool PinakasForm::RunDateFilter(FilterForm& dialog)
@@ -181,6 +282,10 @@ bool PinakasForm::RunDateFilter(FilterForm& dialog)
     if (dialog.FilterStart < data_.FirstDate || dialog.FilterEnd > data_.LastDate ||
         dialog.FilterStart > dialog.FilterEnd)
         return false;
+    // The range and the find apply together: the movements shown, taken before the sort.
+    shownByFind_.reset();
+    if (find_.searching())
+        shownByFind_ = find_.shownBookmarks();
     log.sortByFields("Date");
     log.setOnFilterRecord([this](MemTable& dataSet) { return DateFilterRecord(dataSet); });
     log.setFiltered(true);

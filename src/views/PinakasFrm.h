@@ -3,11 +3,14 @@
 #include "platform/Child.h"
 #include "platform/db/DBGrid.h"
 #include "platform/db/DBNavigator.h"
+#include "views/FindBar.h"
+#include "views/MovementFind.h"
 
 #include <array>
 #include <functional>
 #include <optional>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 
 namespace tamisko {
@@ -20,7 +23,8 @@ class MemTable;
 
 // "Πίνακας": every movement in a grid, edited, added and deleted in place and sorted by
 // a click on a column title. Its context menu prints, copies or exports the movements of
-// a date range asked for by the filter dialog.
+// a date range asked for by the filter dialog. The find bar above the grid narrows it to
+// the movements a query finds, and the line below it sums the movements shown.
 class PinakasForm final : public ChildForm
 {
     Q_OBJECT
@@ -35,6 +39,8 @@ public:
 
     DBNavigator* const DBNavigator1 = newChild<DBNavigator>();
     DBGrid* const LogGrid = newChild<DBGrid>();
+    FindBar* const findBar = newChild<FindBar>();
+    QLabel* const lblTotals = newChild<QLabel>();
     QMenu* const PopupMenu = newChild<QMenu>();
     QAction* const itemPreview = PopupMenu->addAction(QStringLiteral("Προεσκόπιση εκτύπωσης"));
     QAction* const itemCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή στο πρόχειρο"));
@@ -58,6 +64,11 @@ public:
     void itemCopyClick();
     void itemExportClick();
 
+    // Opens the find bar with the focus in its field.
+    void openFind();
+    // Where the find bar keeps its last queries (the program's settings file by default).
+    void setFindHistoryFile(const QString& path);
+
     // The filter dialog, created on first use and kept.
     FilterForm& filterDialog();
 
@@ -68,16 +79,26 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     template<typename Widget> Widget* newChild() { return new Widget(this); }
     void createControls();
     std::optional<QString> askExportFileName() const;
+    void findTextEdited(const QString& text);
+    void rememberQuery(const QString& text);
+    void showTotals();
+    // The current record among those shown, when it is not and nothing is being edited.
+    void keepCursorAmongShown();
 
     DataMod& data_;
     LogReport& report_;
     FilterForm* filter_ = nullptr;
     DialogRunner runFilterDialog_;
+    MovementFind find_;
+    QString findHistoryFile_;
+    // While a date range is in force with a find: the movements shown, by bookmark.
+    std::optional<std::vector<int32_t>> shownByFind_;
 };
 
 } // namespace tamisko

@@ -90,12 +90,13 @@ int defaultWidthInCharacters(const Field& field)
 
 } // namespace
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new TableModel(this))
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent), model_(new TableModel(this)), delegate_(new FieldDelegate(*model_, this))
 {
     setVerticalHeader(new RecordIndicatorHeader(this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setModel(model_);
-    setItemDelegate(new FieldDelegate(*model_, this));
+    setItemDelegate(delegate_);
     setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -110,7 +111,14 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new TableModel(this
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { emit titleClicked(column, model_->fieldAt(column)); });
     connect(model_, &TableModel::cursorMoved, this, &DBGrid::followCursor);
-    connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::sizeColumns);
+    // Only new columns are sized: rows chosen anew keep the widths the user dragged.
+    connect(model_, &TableModel::columnsChanged, this, &DBGrid::sizeColumns);
+}
+
+void DBGrid::setMarker(CellMarker marker)
+{
+    delegate_->setMarker(std::move(marker));
+    viewport()->update();
 }
 
 void DBGrid::setReadOnly(bool readOnly)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/FieldDelegate.h"
 #include "platform/db/TableModel.h"
 
 #include <functional>
@@ -32,6 +33,9 @@ public:
     // guard tells the user why).
     void setDeleteGuard(std::function<bool(MemTable&)> guard) { deleteGuard_ = std::move(guard); }
 
+    // Marks places of the cells' texts (what a find found); an empty marker marks none.
+    void setMarker(CellMarker marker);
+
     // Deletes the current record as Ctrl+Del does.
     void deleteCurrent();
     // Writes the text of a cell being edited into its record and closes the editor, as
@@ -53,6 +57,7 @@ private:
     void run(const std::function<void(MemTable&)>& operation);
 
     TableModel* model_;
+    FieldDelegate* delegate_;
     std::function<bool(MemTable&)> deleteGuard_;
     bool following_ = false;
 };

@@ -5,9 +5,12 @@
 #include "platform/db/TableModel.h"
 #include "platform/Text.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QTextLayout>
 
 namespace tamisko {
 namespace {
@@ -100,6 +103,51 @@ void FieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     // Leaving a cell unchanged does not start an edit of the record.
     if (text != index.data(Qt::EditRole).toString())
         model->setData(index, text, Qt::EditRole);
+}
+
+void FieldDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const
+{
+    const Field* const field = marker_ ? model_.fieldAt(index.column()) : nullptr;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QList<std::pair<int, int>> places =
+        field && !text.isEmpty() ? marker_(*field, text) : QList<std::pair<int, int>>();
+    if (places.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The cell without its text, then the text with the places on a highlight.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    const QWidget* const widget = option.widget;
+    QStyle* const style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+    const QRect textRect =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).adjusted(3, 0, -3, 0);
+    QTextLayout layout(text, cell.font);
+    QList<QTextLayout::FormatRange> marks;
+    for (const auto& [start, length] : places) {
+        QTextLayout::FormatRange range;
+        range.start = start;
+        range.length = length;
+        range.format.setBackground(QColor(255, 225, 90));
+        range.format.setForeground(QColor(Qt::black));
+        marks.append(range);
+    }
+    layout.setFormats(marks);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const bool selected = cell.state & QStyle::State_Selected;
+    painter->save();
+    painter->setClipRect(textRect);
+    painter->setPen(cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const qreal top = textRect.top() + (textRect.height() - line.height()) / 2;
+    layout.draw(painter, QPointF(textRect.left(), top));
+    painter->restore();
 }
 
 } // namespace tamisko

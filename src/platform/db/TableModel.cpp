@@ -3,6 +3,8 @@
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
 
+#include <algorithm>
+
 namespace tamisko {
 
 TableModel::TableModel(QObject* parent)
@@ -13,6 +15,37 @@ TableModel::TableModel(QObject* parent)
 void TableModel::setDataSource(DataSource* source)
 {
     link_.setDataSource(source);
+}
+
+void TableModel::setRowChooser(RowChooser chooser)
+{
+    chooser_ = std::move(chooser);
+    resync();
+}
+
+int TableModel::shownRecords() const
+{
+    const MemTable* const data = table();
+    if (!data)
+        return 0;
+    return chosen_ ? static_cast<int>(chosen_->size()) : data->rowCount();
+}
+
+int TableModel::tableRow(int row) const
+{
+    if (!chosen_ || row < 0)
+        return row;
+    return row < static_cast<int>(chosen_->size()) ? (*chosen_)[static_cast<size_t>(row)] : -1;
+}
+
+int TableModel::modelRow(int tableRow) const
+{
+    if (!chosen_ || tableRow < 0)
+        return tableRow;
+    const auto found = std::lower_bound(chosen_->begin(), chosen_->end(), tableRow);
+    return found != chosen_->end() && *found == tableRow
+               ? static_cast<int>(found - chosen_->begin())
+               : -1;
 }
 
 Field* TableModel::fieldAt(int column) const
@@ -44,8 +77,8 @@ int TableModel::cursorRow() const
     if (!data)
         return -1;
     if (data->state() == DataSetState::Insert)
-        return data->rowCount();
-    return data->currentRow();
+        return shownRecords();
+    return modelRow(data->currentRow());
 }
 
 TableModel::Indicator TableModel::indicator(int row) const
@@ -68,9 +101,9 @@ bool TableModel::moveTo(int row)
     if (!data || row < 0 || row == cursorRow())
         return data != nullptr;
     try {
-        if (row >= data->rowCount())
+        if (row >= shownRecords())
             return false;
-        data->setRecNo(row + 1);
+        data->setRecNo(tableRow(row) + 1);
     } catch (const std::exception& error) {
         db::reportError(error);
         emit cursorMoved(cursorRow());
@@ -95,9 +128,10 @@ Variant TableModel::valueAt(int row, const Field& field) const
     // The record being edited or inserted lives in the table's buffer, not in its rows.
     if (row == cursorRow() && data.state() != DataSetState::Browse)
         return field.value();
-    if (row >= data.rowCount())
+    const int physical = tableRow(row);
+    if (physical < 0 || physical >= data.rowCount())
         return Variant::null();
-    return data.valueAt(row, field.index());
+    return data.valueAt(physical, field.index());
 }
 
 QVariant TableModel::data(const QModelIndex& index, int role) const
@@ -227,13 +261,15 @@ void TableModel::resync()
                 columns.push_back(i);
         }
     }
-    const int rows = data ? data->rowCount() + (pendingRow() ? 1 : 0) : 0;
+    chosen_ = data && chooser_ ? chooser_(*data) : nullptr;
+    const int rows = data ? shownRecords() + (pendingRow() ? 1 : 0) : 0;
     const DataSetState state = data ? data->state() : DataSetState::Inactive;
     if (columns != columns_) {
         beginResetModel();
         columns_ = std::move(columns);
         rows_ = rows;
         endResetModel();
+        emit columnsChanged();
     } else if (rows == rows_ + 1 && state == DataSetState::Insert &&
                shownState_ != DataSetState::Insert) {
         beginInsertRows({}, rows_, rows_); // a new record below the rows

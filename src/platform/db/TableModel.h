@@ -2,13 +2,15 @@
 
 #include "platform/db/CallbackDataLink.h"
 
+#include <functional>
 #include <QAbstractTableModel>
 #include <vector>
 
 namespace tamisko {
 
 // A memory table as an item model: one column per visible field, one row per record in
-// the table's physical order, and a pending new record as an extra last row. Cells are
+// the table's physical order (or per chosen record), and a pending new record as an extra
+// last row. Cells are
 // read straight from the table when a view asks for them, so only the rows on screen
 // are touched, however long the table. The model follows the table's cursor and edits
 // its current record; it holds no copy of any value.
@@ -33,6 +35,18 @@ public:
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool readOnly() const { return readOnly_; }
 
+    // Chooses the records shown: the physical rows of the table, ascending, or nullptr
+    // for every record. Asked again whenever the table tells of a change, so that it can
+    // follow edits and sorts; the rows must stay valid until it is asked again.
+    using RowChooser = std::function<const std::vector<int>*(MemTable&)>;
+    void setRowChooser(RowChooser chooser);
+    // Asks the chooser again and shows its rows (the chosen records changed).
+    void refreshRows() { resync(); }
+    // The table's physical row of a model row, and the model row of a physical row (-1
+    // when that record is not shown).
+    int tableRow(int row) const;
+    int modelRow(int tableRow) const;
+
     // The field shown in a column; nullptr for none.
     Field* fieldAt(int column) const;
     int columnOf(const Field& field) const;
@@ -53,6 +67,8 @@ public:
 signals:
     // The table's cursor moved to another row (or the rows were reread).
     void cursorMoved(int row);
+    // The columns were set anew (another table, or other fields shown).
+    void columnsChanged();
 
 private:
     void dataEvent(DataEvent event, const Field* field);
@@ -60,9 +76,13 @@ private:
     bool pendingRow() const;
     Variant valueAt(int row, const Field& field) const;
 
+    int shownRecords() const;
+
     CallbackDataLink link_;
-    std::vector<int> columns_; // field index per column
-    int rows_ = 0;             // rows the views know about
+    RowChooser chooser_;
+    const std::vector<int>* chosen_ = nullptr; // nullptr: every record
+    std::vector<int> columns_;                 // field index per column
+    int rows_ = 0;                             // rows the views know about
     int shownCursor_ = -1;
     DataSetState shownState_ = DataSetState::Inactive;
     bool readOnly_ = false;
