@@ -11,6 +11,8 @@
 #include "data/ByteStream.h"
 #include "data/DataMdl.h"
 #include "data/FileCipher.h"
+#include "data/find/MovementFinder.h"
+#include "data/find/Query.h"
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
 #include "data/RegionalSettings.h"
@@ -505,6 +507,53 @@ void totalsLoop(benchmark::State& state, Book& b)
     }
 }
 
+// The find: what tamisko-tool find spends beyond reading the book (the log read into the
+// finder, its texts folded, and the query), and what one keystroke in the table window's
+// find field costs in the core once the log is read.
+const char* const kFindQuery = "φουρνος 2023";
+
+find::Query findQuery(const char* text)
+{
+    return find::parseQuery(text).query.value();
+}
+
+void findReadAndQuery(benchmark::State& state, Book& b)
+{
+    const find::Query query = findQuery(kFindQuery);
+    for (auto _ : state) {
+        find::MovementFinder finder;
+        benchmark::DoNotOptimize(finder.find(b.module.LogTable, query).data());
+    }
+}
+
+void findKeystroke(benchmark::State& state, Book& b)
+{
+    find::MovementFinder finder;
+    finder.refresh(b.module.LogTable);
+    const find::Query query = findQuery("φουρν");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finder.find(query).data());
+}
+
+// The plain search: the texts as they are, no folding, the year by its day numbers.
+void findInTexts(benchmark::State& state, Book& b)
+{
+    const std::string needle = "\xF6\xEF\xFD\xF1\xED"; // "φούρν" in cp1253
+    for (auto _ : state) {
+        std::vector<int> rows;
+        double receipts = 0;
+        for (size_t i = 0; i < b.plain.movements.size(); ++i) {
+            const baseline::Movement& movement = b.plain.movements[i];
+            if (movement.text.find(needle) != std::string::npos) {
+                rows.push_back(static_cast<int>(i));
+                receipts += movement.receipt;
+            }
+        }
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(receipts);
+    }
+}
+
 // The table ---------------------------------------------------------------------------
 
 using Measure = std::function<void(benchmark::State&, Book&)>;
@@ -587,6 +636,10 @@ std::vector<Operation> operations()
          scanOfxAmounts, 0, 2000},
         {"import 4 MB junk CSV: read+check", "read + split lines and cells",
          importHostileReadAndCheck, splitHostileLines, 0, 1000},
+        {"find: log read + query", "std::string::find per text", findReadAndQuery, findInTexts, 0,
+         50},
+        {"  (context) find, one keystroke", "std::string::find per text", findKeystroke,
+         findInTexts},
     };
 }
 

@@ -8,7 +8,9 @@
 //
 //   tamisko_commands --program=build/tamisko --bare=build/tamisko_bare_window
 //                    --book=BOOK.tmk --protected=BOOK-encrypted.tmk --password=TEXT
-//                    [--statement=CSV] [--runs=N]
+//                    [--statement=CSV] [--runs=N] [--only=find]
+//
+// --only=find runs the grid's find alone (F6, F3 and the keystrokes in the find field).
 //
 // Window positions are those of the main window's default size (792 x 355 client area),
 // which a fresh settings folder gives.
@@ -41,6 +43,7 @@ struct Options
     std::string protectedBook;
     std::string password;
     std::string statement;
+    std::string only;
     int runs = 3;
 };
 
@@ -343,6 +346,22 @@ void gridCommands(Driver& d, const fs::path& folder, int session)
         d.note(kExport, "no file written");
 }
 
+const std::string kFindKeystroke = "find: one keystroke in the find field";
+
+// The find bar over the million movements: F3 opens it (the texts are read then), then
+// a word typed letter by letter, each letter from its key to the repainted grid and
+// totals, then Esc, which brings every movement back.
+void findCommands(Driver& d)
+{
+    d.key("find: F3, the find bar open", XK_F3);
+    for (const char32_t letter : std::u32string(U"φουρνος"))
+        d.key(kFindKeystroke, 0x01000000 | letter);
+    d.key(kFindKeystroke, XK_BackSpace);
+    d.key(kFindKeystroke, XK_space);
+    d.key(kFindKeystroke, XK_2);
+    d.key("find: Esc, every movement back", XK_Escape);
+}
+
 void comparisonCommands(Driver& d)
 {
     d.key("F7, the comparison window shown", XK_F7);
@@ -564,8 +583,15 @@ int run(const Options& options)
         }
         startup.push_back(program.caption);
         Driver d(x, *program.child, program.main, figures);
+        if (options.only == "find") {
+            std::fprintf(stderr, "session %d: find\n", session + 1);
+            d.key("F6, the grid shown", XK_F6);
+            findCommands(d);
+            continue;
+        }
         std::fprintf(stderr, "session %d: grid\n", session + 1);
         gridCommands(d, folder, session);
+        findCommands(d);
         std::fprintf(stderr, "session %d: comparison, time series\n", session + 1);
         comparisonCommands(d);
         seriesCommands(d);
@@ -605,7 +631,7 @@ int run(const Options& options)
     };
     for (const std::string& name : figures.names()) {
         const double ms = figures.median(name);
-        const double goal = bulk(name) ? 1000 : 100;
+        const double goal = bulk(name) ? 1000 : name == kFindKeystroke ? 30 : 100;
         std::string verdict = ms < 0       ? "FAILED: the command could not be driven"
                               : ms <= goal ? "met"
                                            : "MISSED: " + missedBecause(name);
@@ -656,6 +682,8 @@ int main(int argc, char** argv)
             options.password = *v;
         else if (auto v = value("statement"))
             options.statement = *v;
+        else if (auto v = value("only"))
+            options.only = *v;
         else if (auto v = value("runs"))
             options.runs = std::max(1, std::atoi(v->c_str()));
     }

@@ -25,6 +25,8 @@ public:
 
     // Reads a typed query; returns the hint when it cannot be read, else an empty text.
     QString setText(const QString& text);
+    // Reads the movements' texts ahead of the first letter typed.
+    void prepare() { finder_.refresh(log_); }
     // A query with terms is in force.
     bool searching() const { return !query_.empty(); }
 

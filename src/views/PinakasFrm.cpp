@@ -173,6 +173,8 @@ void PinakasForm::showEvent(QShowEvent* event)
 void PinakasForm::openFind()
 {
     findBar->open();
+    if (LogGrid->tableModel()->table())
+        find_.prepare();
 }
 
 void PinakasForm::setFindHistoryFile(const QString& path)
