@@ -67,10 +67,9 @@ unsigned char foldByte(unsigned char byte)
 void appendFolded(std::string& out, std::string_view cp1253)
 {
     const size_t start = out.size();
-    out.resize(start + cp1253.size());
-    char* target = out.data() + start;
-    for (const char c : cp1253)
-        *target++ = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+    out.append(cp1253);
+    for (auto it = out.begin() + static_cast<std::ptrdiff_t>(start); it != out.end(); ++it)
+        *it = static_cast<char>(kFold[static_cast<unsigned char>(*it)]);
 }
 
 std::string folded(std::string_view cp1253)

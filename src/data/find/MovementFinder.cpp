@@ -1,5 +1,6 @@
 #include "data/find/MovementFinder.h"
 
+#include "data/ByteStream.h"
 #include "data/find/GreekFold.h"
 #include "data/MemTable.h"
 
@@ -104,66 +105,70 @@ void MovementFinder::clear()
 
 void MovementFinder::refresh(MemTable& log)
 {
-    readNumbers(log);
-    readTexts(log);
+    read(log, !numbersRead_.of(log), !textsRead_.of(log));
 }
 
-void MovementFinder::readNumbers(MemTable& log)
+// One scan of the log for the parts asked for.
+void MovementFinder::read(MemTable& log, bool numbers, bool texts)
 {
-    if (numbersRead_.of(log))
+    if (!numbers && !texts)
         return;
-    numbersRead_ = {};
     const int date = log.fieldByName("Date").index();
     const int receipt = log.fieldByName("Eispraxi").index();
     const int payment = log.fieldByName("Pliromi").index();
-    const auto count = static_cast<size_t>(log.rowCount());
-    days_.clear();
-    receipts_.clear();
-    payments_.clear();
-    days_.reserve(count);
-    receipts_.reserve(count);
-    payments_.reserve(count);
-    scanAll(log, [&](const RecordView& record) {
-        days_.push_back(record.isNull(date)
-                            ? std::numeric_limits<int32_t>::min()
-                            : static_cast<int32_t>(std::floor(record.doubleAt(date))));
-        receipts_.push_back(record.isNull(receipt) ? kNoAmount : toCents(record.doubleAt(receipt)));
-        payments_.push_back(record.isNull(payment) ? kNoAmount : toCents(record.doubleAt(payment)));
-    });
-    numbersRead_ = {&log, log.revision()};
-}
-
-void MovementFinder::readTexts(MemTable& log)
-{
-    if (textsRead_.of(log))
-        return;
-    textsRead_ = {};
     const int description = log.fieldByName("Perigrafi").index();
     const int category = log.fieldByName("Category").index();
     const int categoryNumber = log.fieldByName("CatNum").index();
     const auto count = static_cast<size_t>(log.rowCount());
-    descriptions_.clear();
-    descriptionStarts_.clear();
-    categoryOf_.clear();
-    categories_.clear();
-    categoryOf_.reserve(count);
-    descriptionStarts_.reserve(count + 1);
-    descriptions_.reserve(count * 24);
+    if (numbers) {
+        numbersRead_ = {};
+        days_.clear();
+        receipts_.clear();
+        payments_.clear();
+        reserveLarge(days_, count);
+        reserveLarge(receipts_, count);
+        reserveLarge(payments_, count);
+    }
+    if (texts) {
+        textsRead_ = {};
+        descriptions_.clear();
+        descriptionStarts_.clear();
+        categoryOf_.clear();
+        categories_.clear();
+        reserveLarge(categoryOf_, count);
+        reserveLarge(descriptionStarts_, count + 1);
+        reserveLarge(descriptions_, count * 24);
+    }
     CategoryIds ids(categories_);
     scanAll(log, [&](const RecordView& record) {
-        const std::string_view name =
-            record.isNull(category) ? std::string_view() : record.stringAt(category);
-        categoryOf_.push_back(
-            ids.idOf(record.intAt(categoryNumber), !record.isNull(categoryNumber), name));
-        descriptionStarts_.push_back(static_cast<uint32_t>(descriptions_.size()));
-        if (!record.isNull(description))
-            appendFolded(descriptions_, record.stringAt(description));
-        descriptions_.push_back('\0');
-        if (descriptions_.size() > std::numeric_limits<uint32_t>::max())
-            throw std::length_error("descriptions too long to search");
+        if (numbers) {
+            days_.push_back(record.isNull(date)
+                                ? std::numeric_limits<int32_t>::min()
+                                : static_cast<int32_t>(std::floor(record.doubleAt(date))));
+            receipts_.push_back(record.isNull(receipt) ? kNoAmount
+                                                       : toCents(record.doubleAt(receipt)));
+            payments_.push_back(record.isNull(payment) ? kNoAmount
+                                                       : toCents(record.doubleAt(payment)));
+        }
+        if (texts) {
+            const std::string_view name =
+                record.isNull(category) ? std::string_view() : record.stringAt(category);
+            categoryOf_.push_back(
+                ids.idOf(record.intAt(categoryNumber), !record.isNull(categoryNumber), name));
+            descriptionStarts_.push_back(static_cast<uint32_t>(descriptions_.size()));
+            if (!record.isNull(description))
+                appendFolded(descriptions_, record.stringAt(description));
+            descriptions_.push_back('\0');
+            if (descriptions_.size() > std::numeric_limits<uint32_t>::max())
+                throw std::length_error("descriptions too long to search");
+        }
     });
-    descriptionStarts_.push_back(static_cast<uint32_t>(descriptions_.size()));
-    textsRead_ = {&log, log.revision()};
+    if (numbers)
+        numbersRead_ = {&log, log.revision()};
+    if (texts) {
+        descriptionStarts_.push_back(static_cast<uint32_t>(descriptions_.size()));
+        textsRead_ = {&log, log.revision()};
+    }
 }
 
 MovementFacts MovementFinder::facts(size_t row) const
@@ -182,22 +187,29 @@ MovementFacts MovementFinder::facts(size_t row) const
 
 const std::vector<int>& MovementFinder::find(MemTable& log, const Query& query)
 {
-    readNumbers(log);
     const bool searchesText = std::any_of(query.terms.begin(), query.terms.end(),
                                           [](const Term& term) { return term.searchesText(); });
-    if (searchesText)
-        readTexts(log);
+    read(log, !numbersRead_.of(log), searchesText && !textsRead_.of(log));
     return find(query);
 }
 
 const std::vector<int>& MovementFinder::find(const Query& query)
 {
     const size_t count = size();
+    reserveLarge(kept_, count);
     kept_.assign(count, 1);
-    for (const Term& term : query.terms)
-        keepWhere(term);
+    keptCount_ = count;
+    // The numbers first: the texts are then searched only where that pays.
+    for (const Term& term : query.terms) {
+        if (!term.searchesText())
+            keepWhere(term);
+    }
+    for (const Term& term : query.terms) {
+        if (term.searchesText())
+            keepWhere(term);
+    }
     rows_.clear();
-    rows_.reserve(count);
+    reserveLarge(rows_, count);
     totals_ = {};
     for (size_t row = 0; row < count; ++row) {
         if (!kept_[row])
@@ -217,8 +229,10 @@ void MovementFinder::keepWhere(const Term& term)
     const size_t count = size();
     const auto keepIf = [&](auto&& holds) {
         for (size_t row = 0; row < count; ++row) {
-            if (kept_[row] && holds(row) == term.negated)
+            if (kept_[row] && holds(row) == term.negated) {
                 kept_[row] = 0;
+                --keptCount_;
+            }
         }
     };
     switch (term.kind) {
@@ -240,6 +254,11 @@ void MovementFinder::keepWhere(const Term& term)
     case TermKind::Text:
     case TermKind::CategoryText:
     case TermKind::AmountOrText:
+        // Few movements left: each one looked at; else one search through all texts.
+        if (keptCount_ < count / 16) {
+            keepIf([&](size_t row) { return holds(term, facts(row)) != term.negated; });
+            return;
+        }
         markTextHits(term);
         keepIf([&](size_t row) { return hits_[row] != 0; });
         return;

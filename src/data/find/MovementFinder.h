@@ -54,8 +54,7 @@ private:
         bool of(const MemTable& log) const;
     };
 
-    void readNumbers(MemTable& log);
-    void readTexts(MemTable& log);
+    void read(MemTable& log, bool numbers, bool texts);
     void keepWhere(const Term& term);
     void markTextHits(const Term& term);
 
@@ -73,6 +72,7 @@ private:
     std::vector<std::string> categories_; // folded names, by the ids in categoryOf_
 
     std::vector<uint8_t> kept_;
+    size_t keptCount_ = 0;
     std::vector<uint8_t> hits_;
     std::vector<uint8_t> categoryHits_;
     std::vector<int> rows_;
