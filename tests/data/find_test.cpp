@@ -387,6 +387,32 @@ TEST_F(FindBook, TheFinderReadsTheLogAgainOnlyAfterItChanged)
     EXPECT_EQ(finder.size(), 7u);
 }
 
+TEST_F(FindBook, AQueryTypedLetterByLetterFindsWhatItFindsAlone)
+{
+    // Each step is found from the one before where it can be (when it found few of the
+    // movements, as here); a finder of its own, which has found nothing before, must agree,
+    // movements and totals.
+    for (int i = 0; i < 40; ++i)
+        add(day(2024, 6, 1 + i % 28), 4, {}, 1 + i, "άλλο");
+    const char* const steps[] = {
+        "μ",        "μα",         "μαρ",         "μαρκ",         "μαρκετ",
+        "μαρκετ -", "μαρκετ - 1", "μαρκετ - 12", "μαρκετ - 120", "μ -",
+        "μαρκετ",   "-μαρκετ",    "\"σ",         "\"σουπερ μ\"", "\"σουπερ μα\""};
+    for (const char* step : steps) {
+        const ParsedQuery parsed = parseQuery(step);
+        if (!parsed.query)
+            continue;
+        finder.refresh(movements);
+        const std::vector<int> stepwise = finder.find(*parsed.query);
+        const Totals totals = finder.totals();
+        MovementFinder alone;
+        EXPECT_EQ(alone.find(movements, *parsed.query), stepwise) << step;
+        EXPECT_EQ(alone.totals().count, totals.count) << step;
+        EXPECT_EQ(alone.totals().receiptCents, totals.receiptCents) << step;
+        EXPECT_EQ(alone.totals().paymentCents, totals.paymentCents) << step;
+    }
+}
+
 TEST(FoundPlaces, MarkWordsAndPhrasesNotNegatedTerms)
 {
     const auto places = [](const std::string& query, const std::string& text, Column column) {

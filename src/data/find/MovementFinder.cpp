@@ -61,6 +61,33 @@ private:
     std::unordered_map<std::string_view, uint16_t> byName_;
 };
 
+bool sameTerm(const Term& a, const Term& b)
+{
+    return a.kind == b.kind && a.negated == b.negated && a.text == b.text &&
+           a.lowCents == b.lowCents && a.highCents == b.highCents && a.firstDay == b.firstDay &&
+           a.lastDay == b.lastDay;
+}
+
+// Whether every movement the later query finds is among those the earlier one found: its
+// terms are the earlier ones, a word grown longer, more terms after them.
+bool narrows(const Query& later, const Query& earlier)
+{
+    if (later.terms.size() < earlier.terms.size())
+        return false;
+    for (size_t i = 0; i < earlier.terms.size(); ++i) {
+        const Term& now = later.terms[i];
+        const Term& before = earlier.terms[i];
+        if (sameTerm(now, before))
+            continue;
+        const bool longerWord = now.kind == TermKind::Text && before.kind == TermKind::Text &&
+                                !now.negated && !before.negated && !before.text.empty() &&
+                                now.text.find(before.text) != std::string::npos;
+        if (!longerWord)
+            return false;
+    }
+    return true;
+}
+
 bool within(int64_t cents, const Term& term)
 {
     return cents != kNoAmount && cents >= term.lowCents && cents <= term.highCents;
@@ -90,6 +117,7 @@ bool MovementFinder::Reading::of(const MemTable& log) const
 
 void MovementFinder::clear()
 {
+    lastQuery_.reset();
     numbersRead_ = {};
     textsRead_ = {};
     days_.clear();
@@ -113,6 +141,7 @@ void MovementFinder::read(MemTable& log, bool numbers, bool texts)
 {
     if (!numbers && !texts)
         return;
+    lastQuery_.reset();
     const int date = log.fieldByName("Date").index();
     const int receipt = log.fieldByName("Eispraxi").index();
     const int payment = log.fieldByName("Pliromi").index();
@@ -196,6 +225,21 @@ const std::vector<int>& MovementFinder::find(MemTable& log, const Query& query)
 const std::vector<int>& MovementFinder::find(const Query& query)
 {
     const size_t count = size();
+    // A letter typed onto a word: only the movements found before can be found now.
+    if (lastQuery_ && rows_.size() < count / 4 && narrows(query, *lastQuery_)) {
+        size_t kept = 0;
+        totals_ = {};
+        for (const int row : rows_) {
+            if (!matches(query, facts(static_cast<size_t>(row))))
+                continue;
+            rows_[kept++] = row;
+            addToTotals(static_cast<size_t>(row));
+        }
+        rows_.resize(kept);
+        totals_.count = kept;
+        lastQuery_ = query;
+        return rows_;
+    }
     reserveLarge(kept_, count);
     kept_.assign(count, 1);
     keptCount_ = count;
@@ -215,13 +259,19 @@ const std::vector<int>& MovementFinder::find(const Query& query)
         if (!kept_[row])
             continue;
         rows_.push_back(static_cast<int>(row));
-        if (receipts_[row] != kNoAmount)
-            totals_.receiptCents += receipts_[row];
-        if (payments_[row] != kNoAmount)
-            totals_.paymentCents += payments_[row];
+        addToTotals(row);
     }
     totals_.count = rows_.size();
+    lastQuery_ = query;
     return rows_;
+}
+
+void MovementFinder::addToTotals(size_t row)
+{
+    if (receipts_[row] != kNoAmount)
+        totals_.receiptCents += receipts_[row];
+    if (payments_[row] != kNoAmount)
+        totals_.paymentCents += payments_[row];
 }
 
 void MovementFinder::keepWhere(const Term& term)

@@ -3,6 +3,7 @@
 #include "data/find/Query.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ private:
 
     void read(MemTable& log, bool numbers, bool texts);
     void keepWhere(const Term& term);
+    void addToTotals(size_t row);
     void markTextHits(const Term& term);
 
     Reading numbersRead_;
@@ -77,6 +79,8 @@ private:
     std::vector<uint8_t> categoryHits_;
     std::vector<int> rows_;
     Totals totals_;
+    // The query of rows_, while the movements read stay the same.
+    std::optional<Query> lastQuery_;
 };
 
 } // namespace find
