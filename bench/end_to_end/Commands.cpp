@@ -127,6 +127,7 @@ std::string missedBecause(const std::string& command)
         {"Ctrl+S, protected", "the serial cipher (375 ms CPU) plus the plain save"},
         {"Ctrl+S, plain", "the write, its fsync and the backup copy"},
         {"F7", "the comparison window's first layout"},
+        {"find: F3", "the million descriptions read and folded once, for the letters that follow"},
         {"F8", "the time-series window's first layout"},
     };
     for (const auto& [prefix, reason] : reasons) {
@@ -587,6 +588,7 @@ int run(const Options& options)
             std::fprintf(stderr, "session %d: find\n", session + 1);
             d.key("F6, the grid shown", XK_F6);
             findCommands(d);
+            resident.push_back(static_cast<double>(program.child->residentKilobytes()) / 1024.0);
             continue;
         }
         std::fprintf(stderr, "session %d: grid\n", session + 1);

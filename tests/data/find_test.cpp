@@ -365,6 +365,8 @@ TEST_F(FindBook, TotalsAreThoseOfTheMovementsFound)
     EXPECT_EQ(totalsLine(finder.totals(), english),
               "1 κίνηση · Είσπραξη 10.00 · Πληρωμή 0.00 · Υπόλοιπο 10.00");
     EXPECT_EQ(groupedAmount(-123456789012, RegionalSettings::greek()), "−1.234.567.890,12");
+    EXPECT_EQ(totalsLine(Totals{1000000, 5, 100000}, RegionalSettings::greek()),
+              "1.000.000 κινήσεις · Είσπραξη 0,05 · Πληρωμή 1.000,00 · Υπόλοιπο −999,95");
 }
 
 TEST_F(FindBook, TheFinderReadsTheLogAgainOnlyAfterItChanged)

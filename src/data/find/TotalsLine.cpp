@@ -13,6 +13,16 @@ void appendSeparator(std::string& out, char separator)
         cp1253::appendUtf8(out, byte < 0x80 ? char32_t(byte) : cp1253::toCodePoint(byte));
 }
 
+// Digits with the thousands separator between each group of three.
+void appendGrouped(std::string& out, std::string_view digits, char separator)
+{
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            appendSeparator(out, separator);
+        out += digits[i];
+    }
+}
+
 } // namespace
 
 std::string groupedAmount(int64_t cents, const RegionalSettings& settings)
@@ -26,11 +36,7 @@ std::string groupedAmount(int64_t cents, const RegionalSettings& settings)
     std::string out;
     if (negative)
         out += "\u2212";
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            appendSeparator(out, settings.thousandSeparator);
-        out += whole[i];
-    }
+    appendGrouped(out, whole, settings.thousandSeparator);
     if (point != std::string_view::npos) {
         appendSeparator(out, settings.decimalSeparator);
         out += number.substr(point + 1);
@@ -40,7 +46,8 @@ std::string groupedAmount(int64_t cents, const RegionalSettings& settings)
 
 std::string totalsLine(const Totals& totals, const RegionalSettings& settings)
 {
-    std::string line = std::to_string(totals.count);
+    std::string line;
+    appendGrouped(line, std::to_string(totals.count), settings.thousandSeparator);
     line += totals.count == 1 ? " κίνηση" : " κινήσεις";
     line += " · Είσπραξη " + groupedAmount(totals.receiptCents, settings);
     line += " · Πληρωμή " + groupedAmount(totals.paymentCents, settings);
