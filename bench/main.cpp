@@ -507,9 +507,9 @@ void totalsLoop(benchmark::State& state, Book& b)
     }
 }
 
-// The find: what tamisko-tool find spends beyond reading the book (the log read into the
-// finder, its texts folded, and the query), and what one keystroke in the table window's
-// find field costs in the core once the log is read.
+// The find: what tamisko-tool find spends beyond reading the book (one pass over the log
+// for the query), and what one keystroke in the table window's find field costs in the
+// core once the log is read and its texts folded.
 const char* const kFindQuery = "φουρνος 2023";
 
 find::Query findQuery(const char* text)
@@ -522,17 +522,23 @@ void findReadAndQuery(benchmark::State& state, Book& b)
     const find::Query query = findQuery(kFindQuery);
     for (auto _ : state) {
         find::MovementFinder finder;
-        benchmark::DoNotOptimize(finder.find(b.module.LogTable, query).data());
+        benchmark::DoNotOptimize(finder.findOnce(b.module.LogTable, query).data());
     }
 }
 
+// A letter typed onto the word, then erased again: the one found among the movements of
+// the word before, the other searched through all texts.
 void findKeystroke(benchmark::State& state, Book& b)
 {
     find::MovementFinder finder;
     finder.refresh(b.module.LogTable);
-    const find::Query query = findQuery("φουρν");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(finder.find(query).data());
+    const find::Query shorter = findQuery("φουρ");
+    const find::Query longer = findQuery("φουρν");
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        benchmark::DoNotOptimize(finder.find(typed ? longer : shorter).data());
+    }
 }
 
 // The plain search: the texts as they are, no folding, the year by its day numbers.
@@ -636,9 +642,9 @@ std::vector<Operation> operations()
          scanOfxAmounts, 0, 2000},
         {"import 4 MB junk CSV: read+check", "read + split lines and cells",
          importHostileReadAndCheck, splitHostileLines, 0, 1000},
-        {"find: log read + query", "std::string::find per text", findReadAndQuery, findInTexts, 0,
-         50},
-        {"  (context) find, one keystroke", "std::string::find per text", findKeystroke,
+        {"find: one query over the log", "std::string::find per text", findReadAndQuery,
+         findInTexts, 0, 50},
+        {"  (context) find, a letter typed/erased", "std::string::find per text", findKeystroke,
          findInTexts},
     };
 }

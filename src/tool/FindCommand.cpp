@@ -68,7 +68,7 @@ int runFind(const Arguments& arguments, std::ostream& out)
     readDocument(arguments.files[0], password, tables);
 
     find::MovementFinder finder;
-    const std::vector<int>& rows = finder.find(tables.movements, *parsed.query);
+    const std::vector<int>& rows = finder.findOnce(tables.movements, *parsed.query);
     const find::Totals& totals = finder.totals();
     if (!arguments.json) {
         writeText(out, tables.movements, rows, totals, settings);

@@ -266,6 +266,13 @@ protected:
                 oneByOne.push_back(static_cast<int>(row) + 1);
         }
         EXPECT_EQ(numbers, oneByOne) << text;
+        MovementFinder onePass;
+        std::vector<int> inOnePass;
+        for (const int row : onePass.findOnce(movements, *parsed.query))
+            inOnePass.push_back(row + 1);
+        EXPECT_EQ(numbers, inOnePass) << text;
+        EXPECT_EQ(onePass.totals().receiptCents, finder.totals().receiptCents) << text;
+        EXPECT_EQ(onePass.totals().paymentCents, finder.totals().paymentCents) << text;
         return numbers;
     }
 

@@ -222,6 +222,56 @@ const std::vector<int>& MovementFinder::find(MemTable& log, const Query& query)
     return find(query);
 }
 
+const std::vector<int>& MovementFinder::findOnce(MemTable& log, const Query& query)
+{
+    clear();
+    const int date = log.fieldByName("Date").index();
+    const int receipt = log.fieldByName("Eispraxi").index();
+    const int payment = log.fieldByName("Pliromi").index();
+    const int description = log.fieldByName("Perigrafi").index();
+    const int category = log.fieldByName("Category").index();
+    const int categoryNumber = log.fieldByName("CatNum").index();
+    std::vector<const Term*> numberTerms;
+    std::vector<const Term*> textTerms;
+    for (const Term& term : query.terms)
+        (term.searchesText() ? textTerms : numberTerms).push_back(&term);
+    const auto allHold = [](const std::vector<const Term*>& terms, const MovementFacts& facts) {
+        return std::all_of(terms.begin(), terms.end(),
+                           [&](const Term* term) { return holds(*term, facts); });
+    };
+    CategoryIds ids(categories_);
+    int row = -1;
+    scanAll(log, [&](const RecordView& record) {
+        ++row;
+        MovementFacts facts;
+        facts.day = record.isNull(date) ? std::numeric_limits<int32_t>::min()
+                                        : static_cast<int32_t>(std::floor(record.doubleAt(date)));
+        facts.receiptCents = record.isNull(receipt) ? kNoAmount : toCents(record.doubleAt(receipt));
+        facts.paymentCents = record.isNull(payment) ? kNoAmount : toCents(record.doubleAt(payment));
+        if (!allHold(numberTerms, facts))
+            return;
+        if (!textTerms.empty()) {
+            const std::string_view name =
+                record.isNull(category) ? std::string_view() : record.stringAt(category);
+            facts.category = categories_[ids.idOf(record.intAt(categoryNumber),
+                                                  !record.isNull(categoryNumber), name)];
+            foldedText_.clear();
+            if (!record.isNull(description))
+                appendFolded(foldedText_, record.stringAt(description));
+            facts.description = foldedText_;
+            if (!allHold(textTerms, facts))
+                return;
+        }
+        rows_.push_back(row);
+        if (facts.receiptCents != kNoAmount)
+            totals_.receiptCents += facts.receiptCents;
+        if (facts.paymentCents != kNoAmount)
+            totals_.paymentCents += facts.paymentCents;
+    });
+    totals_.count = rows_.size();
+    return rows_;
+}
+
 const std::vector<int>& MovementFinder::find(const Query& query)
 {
     const size_t count = size();

@@ -39,6 +39,10 @@ public:
     // order, with their totals. Reads the log first where it changed; its texts only when
     // the query searches texts.
     const std::vector<int>& find(MemTable& log, const Query& query);
+    // The same in one pass over the log that keeps nothing of it, for one query over a log
+    // read once (the command line): a text is folded only for the movements whose other
+    // terms hold, into one buffer used again and again.
+    const std::vector<int>& findOnce(MemTable& log, const Query& query);
     // The same over the log as last read by refresh.
     const std::vector<int>& find(const Query& query);
     const std::vector<int>& rows() const { return rows_; }
@@ -77,6 +81,7 @@ private:
     size_t keptCount_ = 0;
     std::vector<uint8_t> hits_;
     std::vector<uint8_t> categoryHits_;
+    std::string foldedText_; // findOnce's description being looked at
     std::vector<int> rows_;
     Totals totals_;
     // The query of rows_, while the movements read stay the same.
