@@ -427,10 +427,11 @@ double changeCategory(Driver& d, const std::string& from, const std::string& to,
 
 void categoryCommands(Driver& d)
 {
-    // "Κατηγορίες" has no shortcut: the menu "Δεδομένα", its fifth command.
+    // "Κατηγορίες" has no shortcut: the menu "Δεδομένα", its eighth command (after
+    // Κινήσεις, Πίνακας, Αναζήτηση..., Διαχρονικά, Συγκρίσεις and the two budget windows).
     d.prepareClick(kMenuDataX, kMenuDataY);
     sleepMilliseconds(200);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 8; ++i)
         d.x().pressKey(XK_Down);
     d.prepareKey(XK_Return);
     // Three categories merged into "τρόφιμα" (34,240, 34,273 and 34,129 movements of the
