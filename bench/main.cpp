@@ -261,6 +261,37 @@ void importBulkStep(benchmark::State& state, Book& b)
     }
 }
 
+// The whole import taken back through the book's history, the import made again outside
+// the timing.
+void importUndo(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateStatement(b.directory, kStatementRows);
+    const import::ImportPreview preview = import::previewImport(
+        import::readImportFile(statement, {}), b.module.CatTable, b.module.LogTable);
+    for (auto _ : state) {
+        state.PauseTiming();
+        import::applyImport(b.module, preview, "statement.csv");
+        state.ResumeTiming();
+        b.module.Undo();
+    }
+}
+
+// The undone import made again through the history, undone again outside the timing.
+void importRedo(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateStatement(b.directory, kStatementRows);
+    const import::ImportPreview preview = import::previewImport(
+        import::readImportFile(statement, {}), b.module.CatTable, b.module.LogTable);
+    import::applyImport(b.module, preview, "statement.csv");
+    b.module.Undo();
+    for (auto _ : state) {
+        b.module.Redo();
+        state.PauseTiming();
+        b.module.Undo();
+        state.ResumeTiming();
+    }
+}
+
 // A day after the last movement: no record matches, so the search walks the whole log.
 void locateMissingDay(benchmark::State& state, Book& b)
 {
@@ -646,6 +677,10 @@ std::vector<Operation> operations()
          findInTexts, 0, 50},
         {"  (context) find, a letter typed/erased", "std::string::find per text", findKeystroke,
          findInTexts},
+        {"undo of the 10^5-row import", "push_back + summary loop", importUndo,
+         pushStatementAndSummarize, 0, 300},
+        {"redo of the 10^5-row import", "push_back + summary loop", importRedo,
+         pushStatementAndSummarize, 0, 300},
     };
 }
 

@@ -158,6 +158,14 @@ DataMod::DataMod()
     CatTable.setAfterPost([this](MemTable& table) { CatTableAfterPost(table); });
     LogTable.setAfterPost([this](MemTable& table) { LogTableAfterPost(table); });
     LogTable.setAfterDelete([this](MemTable& table) { LogTableAfterPost(table); });
+    LogTable.setBeforeRecordChange(
+        [this](MemTable&, const RecordView* before, const RecordView* after) {
+            recordMovementChange(before, after);
+        });
+    CatTable.setBeforeRecordChange(
+        [this](MemTable&, const RecordView* before, const RecordView* after) {
+            recordCategoryChange(before, after);
+        });
 }
 
 DataMod::~DataMod()
@@ -166,6 +174,8 @@ DataMod::~DataMod()
     CatTable.setAfterPost({});
     LogTable.setAfterPost({});
     LogTable.setAfterDelete({});
+    LogTable.setBeforeRecordChange({});
+    CatTable.setBeforeRecordChange({});
 }
 
 void DataMod::setNotifier(DocumentNotifier* notifier)
@@ -208,6 +218,8 @@ void DataMod::NewDocument()
     Schedules.clear();
     Budgets.clear();
     Extension = {};
+    History.clear();
+    historyChanged();
 }
 
 void DataMod::OpenDocument(const std::string& fileName)
@@ -236,10 +248,12 @@ void DataMod::OpenDocument(const std::string& fileName)
         Schedules = std::move(schedules);
         Budgets = std::move(budgets);
         Extension = std::move(extension);
+        History.clear();
     } catch (...) {
         DocumentPassword = previousPassword;
         throw;
     }
+    historyChanged();
     RecomputeSummary();
 }
 

@@ -2,12 +2,17 @@
 
 #include "data/BookExtension.h"
 #include "data/Budgets.h"
+#include "data/ChangeHistory.h"
 #include "data/FileCipher.h"
 #include "data/MemTable.h"
 #include "data/Schedules.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tamisko {
@@ -76,6 +81,10 @@ public:
 
     // The extension section a save writes now: Extension with the known parts refreshed.
     BookExtension CurrentExtension() const;
+    // The steps that Undo takes back and Redo makes again. Every single post or delete
+    // of a movement or a category is recorded as it happens; bulk work records its own
+    // step (RecordStep).
+    ChangeHistory History;
 
     void setNotifier(DocumentNotifier* notifier);
     // The password prompt of GetOpenPassword: fills the password (cp1253), returns
@@ -117,10 +126,51 @@ public:
     void CatTableAfterPost(MemTable& dataSet);
     void LogTableAfterPost(MemTable& dataSet);
 
+    // A step of changes already made to the book, as bulk work records it.
+    void RecordStep(std::string description, std::vector<Change> changes);
+    // What an undo or redo did: the step's description and the movement it restored or
+    // changed, where there is one, for the views to show.
+    struct Replayed
+    {
+        std::string description; // UTF-8
+        std::optional<MovementValues> movement;
+    };
+    // Takes the last done step back, or makes the next undone one again, through the
+    // tables' own posts and deletes as one bulk change: the document is marked modified
+    // and the summary recomputed. Nothing when there is no such step. When the book does
+    // not hold what the step names, nothing changes and the Error goes on.
+    std::optional<Replayed> Undo();
+    std::optional<Replayed> Redo();
+    // Moves the movement table's cursor to a movement of these values; false when there
+    // is none the filter lets through.
+    bool LocateMovement(const MovementValues& movement);
+    // Moves the movements of the source category to the target and deletes the source:
+    // one step.
+    void MergeCategory(int32_t source, int32_t target);
+    // The named parts of the book beyond its two tables (schedules, budgets); nothing when
+    // the book has no such part. ChangePart sets one and records the step.
+    std::optional<std::vector<uint8_t>> Part(std::string_view name) const;
+    void ChangePart(std::string_view name, std::optional<std::vector<uint8_t>> bytes,
+                    std::string description);
+    // Told after every change of the history: a step recorded, undone, redone or cleared.
+    void setHistoryObserver(std::function<void()> observer);
+    // The time steps are stamped with, in seconds since 1970 (the system clock by default).
+    void setClock(std::function<int64_t()> clock);
+
 private:
+    void recordMovementChange(const RecordView* before, const RecordView* after);
+    void recordCategoryChange(const RecordView* before, const RecordView* after);
+    std::optional<MovementValues> replay(const std::vector<Change>& changes);
+    void apply(const Change& change);
+    void historyChanged();
+    void setPart(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes);
+
     DocumentNotifier* notifier_ = nullptr;
     bool bulkChange_ = false;
     std::function<bool(std::string&)> passwordPrompt_;
+    std::function<void()> historyObserver_;
+    std::function<int64_t()> clock_;
+    std::map<std::string, std::vector<uint8_t>, std::less<>> parts_;
 };
 
 } // namespace tamisko

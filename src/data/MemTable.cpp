@@ -195,6 +195,11 @@ void MemTable::setAfterDelete(std::function<void(MemTable&)> handler)
     impl_->afterDelete = std::move(handler);
 }
 
+void MemTable::setBeforeRecordChange(RecordChangeHandler handler)
+{
+    impl_->beforeRecordChange = std::move(handler);
+}
+
 void MemTable::attach(DataSource* source)
 {
     if (!source)

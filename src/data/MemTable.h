@@ -258,6 +258,12 @@ public:
     // Events.
     void setAfterPost(std::function<void(MemTable&)> handler);
     void setAfterDelete(std::function<void(MemTable&)> handler);
+    // Told of every single record about to be posted or deleted, once nothing can stop
+    // it: `before` is the record as stored (null for a new one), `after` as it will be
+    // stored (null for a delete). Bulk work (deleteRecords, appenders) does not call it.
+    using RecordChangeHandler =
+        std::function<void(MemTable&, const RecordView* before, const RecordView* after)>;
+    void setBeforeRecordChange(RecordChangeHandler handler);
 
     // The views: data sources attach themselves; bulk work detaches them.
     void attach(DataSource* source);
@@ -279,6 +285,9 @@ public:
     // read by storage: intAt for integer, boolean and auto-increment fields, doubleAt
     // for floats, currency and dates. The table must not change during the scan.
     void forEachRecord(const std::function<void(const RecordView&)>& visit);
+    // Calls visit for every physical record, the filter aside, with its 0-based row;
+    // the cursor does not move. The table must not change during the scan.
+    void forEachStoredRecord(const std::function<void(int row, const RecordView&)>& visit) const;
     // Visits the same records in the same order, ending a pending edit or insert first,
     // with the cursor going along as first() and next() would take it: it ends on the
     // last record visited with eof set, or stays on the record whose visit threw. The

@@ -156,6 +156,16 @@ void MemTable::forEachRecord(const std::function<void(const RecordView&)>& visit
     }
 }
 
+void MemTable::forEachStoredRecord(
+    const std::function<void(int row, const RecordView&)>& visit) const
+{
+    const Impl& d = *impl_;
+    if (!active())
+        return;
+    for (int row = 0; row < d.recordTotal(); ++row)
+        visit(row, d.view(row));
+}
+
 void MemTable::walkRecords(const std::function<void(const RecordView&)>& visit)
 {
     Impl& d = *impl_;

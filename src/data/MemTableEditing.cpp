@@ -140,6 +140,15 @@ void MemTable::post()
     if (d.autoSort)
         sortFields = d.resolveSortFields(d.sortFields);
 
+    if (d.beforeRecordChange) {
+        const RecordView after = d.buffer.view();
+        if (adding) {
+            d.beforeRecordChange(*this, nullptr, &after);
+        } else {
+            const RecordView before = d.view(d.cursor);
+            d.beforeRecordChange(*this, &before, &after);
+        }
+    }
     d.raiseAutoIncMark(d.buffer);
     int row = d.cursor;
     if (adding) {
@@ -211,6 +220,10 @@ void MemTable::deleteRecord()
     }
     if (d.cursor < 0)
         return;
+    if (d.beforeRecordChange) {
+        const RecordView before = d.view(d.cursor);
+        d.beforeRecordChange(*this, &before, nullptr);
+    }
     const bool wasEditing = d.state == DataSetState::Edit;
     d.buffer = {};
     d.state = DataSetState::Browse;

@@ -195,6 +195,7 @@ struct MemTable::Impl final
 
     std::function<void(MemTable&)> afterPost;
     std::function<void(MemTable&)> afterDelete;
+    MemTable::RecordChangeHandler beforeRecordChange;
 
     FieldListCache keyFieldCache;
     FieldListCache sortFieldCache;

@@ -234,7 +234,9 @@ int runImport(const Arguments& arguments, std::ostream& out)
     const ImportPreview preview =
         previewImport(std::move(file), data.CatTable, data.LogTable, previewOptions);
     const ImportOutcome outcome =
-        options.dryRun ? plannedOutcome(preview, data.CatTable) : applyImport(data, preview);
+        options.dryRun
+            ? plannedOutcome(preview, data.CatTable)
+            : applyImport(data, preview, std::filesystem::path(source).filename().string());
     if (!options.dryRun && (outcome.imported > 0 || !exists))
         data.SaveDocument(book);
     out << formatJson(outcomeJson(preview, outcome)) << '\n';

@@ -174,15 +174,7 @@ void CatForm::rename(const std::string& oldName, const std::string& newName)
 
 void CatForm::merge(int32_t target)
 {
-    data_.BulkChange(
-        [&] {
-            MemTable& categories = data_.CatTable;
-            const int32_t source = categories.fieldByName("CatNum").asInteger();
-            ReplaceFieldValues(data_.LogTable, "CatNum", Variant::fromInt(source),
-                               Variant::fromInt(target));
-            categories.deleteRecord();
-        },
-        DataMod::Amounts::Stay);
+    data_.MergeCategory(data_.CatTable.fieldByName("CatNum").asInteger(), target);
     categoryDeleted();
 }
 

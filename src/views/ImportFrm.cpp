@@ -782,7 +782,7 @@ void ImportForm::btnOKClick()
     ImportOutcome outcome;
     try {
         const BusyCursor busy;
-        outcome = applyImport(data_, preview);
+        outcome = applyImport(data_, preview, QFileInfo(fileName_).fileName().toStdString());
     } catch (const std::exception& error) {
         DialogService::instance().showError(
             kProblem, QStringLiteral("Η εισαγωγή δεν έγινε· το βιβλίο έμεινε όπως ήταν.\n%1")

@@ -204,6 +204,30 @@ void removeImported(DataMod& data, const ImportUndo& undo)
     removeFrom(data.CatTable, undo.categoryBookmarks);
 }
 
+// The movements an import added, as the book holds them, in the order they were added.
+std::vector<MovementValues> importedMovements(DataMod& data, const ImportUndo& undo)
+{
+    std::vector<MovementValues> movements;
+    if (undo.movementBookmarks.empty())
+        return movements;
+    const MovementFields fields(data.LogTable);
+    const MovementFieldIndices indices{fields.date, fields.catNum, fields.receipt, fields.payment,
+                                       fields.description};
+    // Bookmarks grow with every record added: the import's are the largest, in order.
+    const int32_t first = undo.movementBookmarks.front();
+    movements.resize(undo.movementBookmarks.size());
+    data.LogTable.forEachStoredRecord([&](int, const RecordView& record) {
+        if (record.bookmark() < first)
+            return;
+        const auto at = std::lower_bound(undo.movementBookmarks.begin(),
+                                         undo.movementBookmarks.end(), record.bookmark());
+        if (at != undo.movementBookmarks.end() && *at == record.bookmark())
+            movements[static_cast<size_t>(at - undo.movementBookmarks.begin())] =
+                movementValuesOf(record, indices);
+    });
+    return movements;
+}
+
 } // namespace
 
 const std::string& ImportPreview::categoryOf(const PreviewRow& row) const
@@ -424,9 +448,10 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
     return outcome;
 }
 
-ImportOutcome applyImport(DataMod& data, const ImportPreview& preview)
+ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::string_view source)
 {
     ImportOutcome outcome;
+    std::vector<Change> changes;
     data.BulkChange([&] {
         try {
             CategoryIndex index(data.CatTable);
@@ -442,6 +467,7 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview)
                 data.CatTable.post();
                 outcome.undo.categoryBookmarks.push_back(data.CatTable.bookmark());
                 outcome.categoriesCreated.push_back(missing);
+                changes.emplace_back(change::CategoryAdded{catNum, missing});
                 numbers.emplace(fold(missing, true), catNum);
             }
 
@@ -472,17 +498,24 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview)
                 outcome.receipts += row.receipt;
                 outcome.payments += row.payment;
             }
+            changes.emplace_back(change::MovementsAdded{importedMovements(data, outcome.undo)});
         } catch (...) {
             removeImported(data, outcome.undo);
             throw;
         }
     });
+    if (outcome.imported > 0 || !outcome.categoriesCreated.empty()) {
+        data.RecordStep(describe::import(static_cast<size_t>(outcome.imported), source),
+                        std::move(changes));
+        outcome.undo.step = data.History.undoStep().serial;
+    }
     return outcome;
 }
 
 void undoImport(DataMod& data, const ImportUndo& undo)
 {
-    data.BulkChange([&] { removeImported(data, undo); });
+    if (undo.step != 0 && data.History.canUndo() && data.History.undoStep().serial == undo.step)
+        data.Undo();
 }
 
 } // namespace tamisko::import

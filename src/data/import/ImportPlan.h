@@ -104,6 +104,7 @@ struct ImportUndo
 {
     std::vector<int32_t> movementBookmarks;
     std::vector<int32_t> categoryBookmarks;
+    uint64_t step = 0; // the import's step in the book's history
     bool empty() const { return movementBookmarks.empty() && categoryBookmarks.empty(); }
 };
 
@@ -122,11 +123,13 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
 // Puts the included rows into the book in one bulk step: the views suspended, the
 // missing categories created, the movements appended, the document marked modified
 // once and the summary recomputed once. All or nothing: a failure takes back what was
-// added and goes on to the caller.
-ImportOutcome applyImport(DataMod& data, const ImportPreview& preview);
+// added and goes on to the caller. The import is one step of the book's history, named
+// after the source (a file name, UTF-8) when there is one.
+ImportOutcome applyImport(DataMod& data, const ImportPreview& preview,
+                          std::string_view source = {});
 
-// Takes a whole import back (while nothing else has changed the book since): the
-// movements and then the categories it added are removed, in one bulk step.
+// Takes a whole import back while it is still the last step of the book's history: the
+// ordinary undo of that step.
 void undoImport(DataMod& data, const ImportUndo& undo);
 
 } // namespace tamisko::import

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tamisko {
+
+class RecordView;
+
+// A movement as its data fields hold it. Steps name movements by these values, never by
+// record numbers or places in a grid, so that they stay right after sorting, filtering,
+// saving and opening again; equal movements are told apart by how many there are.
+struct MovementValues final
+{
+    double date = 0;
+    int32_t catNum = 0;
+    std::optional<double> receipt; // null amounts stay null
+    std::optional<double> payment;
+    std::optional<std::string> description; // cp1253
+
+    friend bool operator==(const MovementValues&, const MovementValues&) = default;
+};
+
+// Where the data fields of a movement record are.
+struct MovementFieldIndices final
+{
+    int date = 0;
+    int catNum = 1;
+    int receipt = 3;
+    int payment = 4;
+    int description = 5;
+};
+
+MovementValues movementValuesOf(const RecordView& record, const MovementFieldIndices& fields);
+
+// The bytes that name a movement: equal exactly when the values are (a null amount is not
+// a zero one). `out` is replaced.
+void movementKey(std::string& out, const MovementValues& movement);
+void movementKey(std::string& out, const RecordView& record, const MovementFieldIndices& fields);
+
+// The changes a step is made of. Each one has an inverse (inverse() below), and a step is
+// undone by applying the inverses of its changes in the opposite order.
+namespace change {
+
+struct MovementsAdded final
+{
+    std::vector<MovementValues> movements;
+    friend bool operator==(const MovementsAdded&, const MovementsAdded&) = default;
+};
+struct MovementsRemoved final
+{
+    std::vector<MovementValues> movements;
+    friend bool operator==(const MovementsRemoved&, const MovementsRemoved&) = default;
+};
+// One movement edited in place.
+struct MovementChanged final
+{
+    MovementValues before;
+    MovementValues after;
+    friend bool operator==(const MovementChanged&, const MovementChanged&) = default;
+};
+// Movements that went from one category to another; their values as they were in `from`.
+struct MovementsMoved final
+{
+    int32_t from = 0;
+    int32_t to = 0;
+    std::vector<MovementValues> movements;
+    friend bool operator==(const MovementsMoved&, const MovementsMoved&) = default;
+};
+struct CategoryAdded final
+{
+    int32_t catNum = 0;
+    std::string name; // cp1253
+    friend bool operator==(const CategoryAdded&, const CategoryAdded&) = default;
+};
+struct CategoryRemoved final
+{
+    int32_t catNum = 0;
+    std::string name;
+    friend bool operator==(const CategoryRemoved&, const CategoryRemoved&) = default;
+};
+// The movements of the category take the new name with it.
+struct CategoryRenamed final
+{
+    int32_t catNum = 0;
+    std::string before;
+    std::string after;
+    friend bool operator==(const CategoryRenamed&, const CategoryRenamed&) = default;
+};
+// A named part of the book beyond its two tables (schedules, budgets), as whole bytes;
+// nothing means the book had no such part.
+struct PartChanged final
+{
+    std::string name;
+    std::optional<std::vector<uint8_t>> before;
+    std::optional<std::vector<uint8_t>> after;
+    friend bool operator==(const PartChanged&, const PartChanged&) = default;
+};
+
+} // namespace change
+
+using Change = std::variant<change::MovementsAdded, change::MovementsRemoved,
+                            change::MovementChanged, change::MovementsMoved, change::CategoryAdded,
+                            change::CategoryRemoved, change::CategoryRenamed, change::PartChanged>;
+
+Change inverse(const Change& change);
+
+// The changes in the history's own encoding, and back; anything malformed is an Error.
+std::vector<uint8_t> encodeChanges(const std::vector<Change>& changes);
+std::vector<Change> decodeChanges(const std::vector<uint8_t>& bytes);
+
+// One step: when it was made, what it is called and what it changed.
+struct HistoryStep final
+{
+    int64_t when = 0;             // seconds since 1970-01-01 UTC
+    std::string description;      // UTF-8
+    std::vector<uint8_t> changes; // encodeChanges
+    uint64_t serial = 0;          // given by the history, for this run only
+
+    // What the step takes in the history's limit.
+    size_t size() const { return description.size() + changes.size() + 16; }
+};
+
+// The steps of a book, oldest first, with the place between the steps that are done and
+// those that were undone and could be redone.
+class ChangeHistory final
+{
+public:
+    static constexpr size_t kMaxSteps = 1000;
+    static constexpr size_t kMaxBytes = 10 * 1024 * 1024;
+
+    // A new step after the done ones: the undone steps go, and the oldest steps too when
+    // there are more than kMaxSteps or they take more than kMaxBytes. The newest step is
+    // kept whatever its size, so that the change just made can always be undone.
+    void record(HistoryStep step);
+
+    bool canUndo() const { return position_ > 0; }
+    bool canRedo() const { return position_ < steps_.size(); }
+    // The step an undo takes back, the one a redo makes again.
+    const HistoryStep& undoStep() const;
+    const HistoryStep& redoStep() const;
+    // The place moves once the step was applied.
+    void stepBack();
+    void stepForward();
+
+    const std::deque<HistoryStep>& steps() const { return steps_; }
+    // How many steps are done: the steps before this place are done, the others undone.
+    size_t position() const { return position_; }
+    size_t bytes() const { return bytes_; }
+    bool empty() const { return steps_.empty(); }
+    void clear();
+
+    // The history as the book keeps it; the serial numbers are given afresh on reading.
+    std::vector<uint8_t> encode() const;
+    static ChangeHistory decode(const std::vector<uint8_t>& bytes);
+
+private:
+    void trim();
+
+    std::deque<HistoryStep> steps_;
+    size_t position_ = 0;
+    size_t bytes_ = 0;
+    uint64_t nextSerial_ = 1;
+};
+
+// Greek descriptions of steps (UTF-8); names and texts given as cp1253.
+namespace describe {
+// "12/3/2024 ΔΕΗ 45,20": the date, the category and the amount that is not zero.
+std::string movement(const MovementValues& movement, std::string_view categoryName);
+std::string newMovement(const MovementValues& movement, std::string_view categoryName);
+std::string changedMovement(const MovementValues& movement, std::string_view categoryName);
+std::string deletedMovement(const MovementValues& movement, std::string_view categoryName);
+std::string newCategory(std::string_view name);
+std::string deletedCategory(std::string_view name);
+std::string renamedCategory(std::string_view before, std::string_view after);
+std::string mergedCategory(std::string_view source, std::string_view target);
+// "Εισαγωγή 312 κινήσεων από statement.csv"; the source is UTF-8, may be empty.
+std::string import(size_t movements, std::string_view source);
+} // namespace describe
+
+} // namespace tamisko

@@ -1,0 +1,505 @@
+// The data module's history of changes: single posts and deletes recorded as they happen,
+// and steps undone and redone through the tables' own posts and deletes.
+
+#include "data/Cp1253.h"
+#include "data/DataMdl.h"
+#include "data/Errors.h"
+#include "data/RecordAppender.h"
+#include "data/TableUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tamisko {
+namespace {
+
+template<typename... Ts> struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+
+MovementFieldIndices movementFields(const MemTable& movements)
+{
+    return {movements.fieldByName("Date").index(), movements.fieldByName("CatNum").index(),
+            movements.fieldByName("Eispraxi").index(), movements.fieldByName("Pliromi").index(),
+            movements.fieldByName("Perigrafi").index()};
+}
+
+std::string textOf(const RecordView& record, int field)
+{
+    return record.isNull(field) ? std::string() : std::string(record.stringAt(field));
+}
+
+// The filter off for the length of a replay: a step's movements are found wherever they
+// are, whatever the views show.
+class FilterOff final
+{
+public:
+    explicit FilterOff(MemTable& table) : table_(table), was_(table.filtered())
+    {
+        table_.setFiltered(false);
+    }
+    ~FilterOff() { table_.setFiltered(was_); }
+    FilterOff(const FilterOff&) = delete;
+    FilterOff& operator=(const FilterOff&) = delete;
+
+private:
+    MemTable& table_;
+    bool was_;
+};
+
+// Said when the book does not hold what a step names: a book changed by a program that
+// keeps no history, or a history from another book.
+[[noreturn]] void notInBook()
+{
+    static const std::string message = cp1253::fromUtf8OrThrow(
+        "Το βιβλίο δεν έχει πια ό,τι άλλαξε αυτό το βήμα· το βήμα δεν εφαρμόστηκε.");
+    throw Error(message);
+}
+
+struct FoundMovement
+{
+    int row;
+    int32_t bookmark;
+};
+
+// The records of movements of the given values, one per value: the records of equal
+// movements are taken in turn. Not all found is an Error.
+std::vector<FoundMovement> findMovements(const MemTable& movements,
+                                         const std::vector<MovementValues>& wanted)
+{
+    std::vector<FoundMovement> rows;
+    if (wanted.empty())
+        return rows;
+    // The wanted movements by the hash of their keys, equal keys counted together; a
+    // record is compared byte for byte only when its hash is there.
+    struct Wanted
+    {
+        std::string key;
+        size_t count;
+    };
+    std::vector<Wanted> keys;
+    std::unordered_multimap<uint64_t, size_t> byHash;
+    std::unordered_set<int64_t> days;
+    byHash.reserve(wanted.size());
+    std::string key;
+    const auto findKey = [&](uint64_t hash) -> Wanted* {
+        const auto [begin, end] = byHash.equal_range(hash);
+        for (auto at = begin; at != end; ++at) {
+            if (keys[at->second].key == key)
+                return &keys[at->second];
+        }
+        return nullptr;
+    };
+    for (const MovementValues& movement : wanted) {
+        movementKey(key, movement);
+        const uint64_t hash = std::hash<std::string>{}(key);
+        if (Wanted* same = findKey(hash)) {
+            ++same->count;
+        } else {
+            byHash.emplace(hash, keys.size());
+            keys.push_back({key, 1});
+        }
+        days.insert(static_cast<int64_t>(movement.date));
+    }
+    const MovementFieldIndices fields = movementFields(movements);
+    size_t found = 0;
+    rows.reserve(wanted.size());
+    movements.forEachStoredRecord([&](int row, const RecordView& record) {
+        if (found == wanted.size() || record.isNull(fields.date) ||
+            !days.contains(static_cast<int64_t>(record.doubleAt(fields.date))))
+            return;
+        movementKey(key, record, fields);
+        Wanted* match = findKey(std::hash<std::string>{}(key));
+        if (!match || match->count == 0)
+            return;
+        --match->count;
+        ++found;
+        rows.push_back({row, record.bookmark()});
+    });
+    if (found != wanted.size())
+        notInBook();
+    return rows;
+}
+
+Variant amountValue(const std::optional<double>& amount)
+{
+    return amount ? Variant::fromDouble(*amount) : Variant::null();
+}
+
+void writeMovement(MemTable& movements, const MovementValues& movement)
+{
+    movements.fieldByName("Date").setValue(Variant::fromDate(movement.date));
+    movements.fieldByName("CatNum").setValue(Variant::fromInt(movement.catNum));
+    movements.fieldByName("Eispraxi").setValue(amountValue(movement.receipt));
+    movements.fieldByName("Pliromi").setValue(amountValue(movement.payment));
+    movements.fieldByName("Perigrafi")
+        .setValue(movement.description ? Variant::fromString(*movement.description)
+                                       : Variant::null());
+}
+
+bool locateCategory(MemTable& categories, int32_t catNum)
+{
+    return categories.locate("CatNum", {Variant::fromInt(catNum)});
+}
+
+void addMovements(MemTable& movements, const std::vector<MovementValues>& added)
+{
+    const MovementFieldIndices fields = movementFields(movements);
+    std::vector<int32_t> bookmarks;
+    bookmarks.reserve(added.size());
+    try {
+        RecordAppender appender(movements, {fields.date, fields.catNum, fields.receipt,
+                                            fields.payment, fields.description});
+        appender.reserve(added.size());
+        const auto amount = [](const std::optional<double>& value) {
+            return value ? StoredValue::ofNumber(*value) : StoredValue::null();
+        };
+        for (const MovementValues& movement : added) {
+            const StoredValue values[] = {
+                StoredValue::ofNumber(movement.date),
+                StoredValue::ofInteger(movement.catNum),
+                amount(movement.receipt),
+                amount(movement.payment),
+                movement.description ? StoredValue::ofText(*movement.description)
+                                     : StoredValue::null(),
+            };
+            appender.append(values);
+            bookmarks.push_back(movements.bookmark());
+        }
+    } catch (...) {
+        std::sort(bookmarks.begin(), bookmarks.end());
+        movements.deleteRecords([&](const RecordView& record) {
+            return std::binary_search(bookmarks.begin(), bookmarks.end(), record.bookmark());
+        });
+        throw;
+    }
+}
+
+void removeMovements(MemTable& movements, const std::vector<MovementValues>& removed)
+{
+    std::vector<int32_t> bookmarks;
+    for (const FoundMovement& found : findMovements(movements, removed))
+        bookmarks.push_back(found.bookmark);
+    std::sort(bookmarks.begin(), bookmarks.end());
+    movements.deleteRecords([&](const RecordView& record) {
+        return std::binary_search(bookmarks.begin(), bookmarks.end(), record.bookmark());
+    });
+}
+
+} // namespace
+
+void DataMod::recordMovementChange(const RecordView* before, const RecordView* after)
+{
+    if (bulkChange_)
+        return;
+    const MovementFieldIndices fields = movementFields(LogTable);
+    const int category = LogTable.fieldByName("Category").index();
+    if (before && after) {
+        MovementValues was = movementValuesOf(*before, fields);
+        MovementValues now = movementValuesOf(*after, fields);
+        if (was == now)
+            return;
+        RecordStep(describe::changedMovement(now, textOf(*after, category)),
+                   {change::MovementChanged{std::move(was), std::move(now)}});
+    } else if (after) {
+        MovementValues added = movementValuesOf(*after, fields);
+        std::string description = describe::newMovement(added, textOf(*after, category));
+        RecordStep(std::move(description), {change::MovementsAdded{{std::move(added)}}});
+    } else if (before) {
+        MovementValues removed = movementValuesOf(*before, fields);
+        std::string description = describe::deletedMovement(removed, textOf(*before, category));
+        RecordStep(std::move(description), {change::MovementsRemoved{{std::move(removed)}}});
+    }
+}
+
+void DataMod::recordCategoryChange(const RecordView* before, const RecordView* after)
+{
+    if (bulkChange_)
+        return;
+    const int number = CatTable.fieldByName("CatNum").index();
+    const int name = CatTable.fieldByName("Category").index();
+    const auto catNumOf = [&](const RecordView& record) {
+        return static_cast<int32_t>(record.isNull(number) ? 0 : record.intAt(number));
+    };
+    if (before && after) {
+        std::string was = textOf(*before, name);
+        std::string now = textOf(*after, name);
+        if (was == now)
+            return;
+        std::string description = describe::renamedCategory(was, now);
+        RecordStep(std::move(description),
+                   {change::CategoryRenamed{catNumOf(*after), std::move(was), std::move(now)}});
+    } else if (after) {
+        std::string added = textOf(*after, name);
+        std::string description = describe::newCategory(added);
+        RecordStep(std::move(description),
+                   {change::CategoryAdded{catNumOf(*after), std::move(added)}});
+    } else if (before) {
+        std::string removed = textOf(*before, name);
+        std::string description = describe::deletedCategory(removed);
+        RecordStep(std::move(description),
+                   {change::CategoryRemoved{catNumOf(*before), std::move(removed)}});
+    }
+}
+
+void DataMod::RecordStep(std::string description, std::vector<Change> changes)
+{
+    const int64_t now = clock_ ? clock_()
+                               : std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    History.record({now, std::move(description), encodeChanges(changes)});
+    historyChanged();
+}
+
+std::optional<DataMod::Replayed> DataMod::Undo()
+{
+    if (!History.canUndo())
+        return std::nullopt;
+    const HistoryStep& step = History.undoStep();
+    const std::vector<Change> changes = decodeChanges(step.changes);
+    std::vector<Change> inverses;
+    inverses.reserve(changes.size());
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        inverses.push_back(inverse(*change));
+    Replayed replayed{step.description, replay(inverses)};
+    History.stepBack();
+    historyChanged();
+    return replayed;
+}
+
+std::optional<DataMod::Replayed> DataMod::Redo()
+{
+    if (!History.canRedo())
+        return std::nullopt;
+    const HistoryStep& step = History.redoStep();
+    Replayed replayed{step.description, replay(decodeChanges(step.changes))};
+    History.stepForward();
+    historyChanged();
+    return replayed;
+}
+
+// All or nothing: when a change cannot be applied, those applied before it are taken
+// back, and the Error goes on.
+std::optional<MovementValues> DataMod::replay(const std::vector<Change>& changes)
+{
+    std::optional<MovementValues> shown;
+    BulkChange([&] {
+        const FilterOff unfiltered(LogTable);
+        size_t applied = 0;
+        try {
+            for (; applied < changes.size(); ++applied)
+                apply(changes[applied]);
+        } catch (...) {
+            while (applied > 0) {
+                --applied;
+                try {
+                    apply(inverse(changes[applied]));
+                } catch (...) {
+                    // Taking back what was just done only fails where the book is
+                    // already beyond repair; the first failure is the one to report.
+                }
+            }
+            throw;
+        }
+    });
+    for (const Change& change : changes) {
+        std::visit(Overloaded{
+                       [&](const change::MovementsAdded& c) {
+                           if (!c.movements.empty())
+                               shown = c.movements.front();
+                       },
+                       [&](const change::MovementChanged& c) { shown = c.after; },
+                       [&](const change::MovementsMoved& c) {
+                           if (!c.movements.empty()) {
+                               shown = c.movements.front();
+                               shown->catNum = c.to;
+                           }
+                       },
+                       [](const auto&) {},
+                   },
+                   change);
+    }
+    if (shown)
+        LocateMovement(*shown);
+    return shown;
+}
+
+void DataMod::apply(const Change& item)
+{
+    std::visit(
+        Overloaded{
+            [&](const change::MovementsAdded& c) { addMovements(LogTable, c.movements); },
+            [&](const change::MovementsRemoved& c) { removeMovements(LogTable, c.movements); },
+            [&](const change::MovementChanged& c) {
+                const int row = findMovements(LogTable, {c.before}).front().row;
+                LogTable.setRecNo(row + 1);
+                LogTable.edit();
+                try {
+                    writeMovement(LogTable, c.after);
+                    LogTable.post();
+                } catch (...) {
+                    LogTable.cancel();
+                    throw;
+                }
+            },
+            [&](const change::MovementsMoved& c) {
+                std::vector<MovementValues> wanted = c.movements;
+                for (MovementValues& movement : wanted)
+                    movement.catNum = c.from;
+                Field& catNum = LogTable.fieldByName("CatNum");
+                for (const FoundMovement& found : findMovements(LogTable, wanted)) {
+                    LogTable.setRecNo(found.row + 1);
+                    LogTable.edit();
+                    catNum.setValue(Variant::fromInt(c.to));
+                    LogTable.post();
+                }
+            },
+            [&](const change::CategoryAdded& c) {
+                if (!CatTable.lookup("CatNum", {Variant::fromInt(c.catNum)}, "CatNum")
+                         .isNullOrEmpty())
+                    notInBook();
+                CatTable.append();
+                try {
+                    CatTable.fieldByName("CatNum").setValue(Variant::fromInt(c.catNum));
+                    CatTable.fieldByName("Category").setValue(Variant::fromString(c.name));
+                    CatTable.post();
+                } catch (...) {
+                    CatTable.cancel();
+                    throw;
+                }
+            },
+            [&](const change::CategoryRemoved& c) {
+                if (!locateCategory(CatTable, c.catNum) ||
+                    CatTable.fieldByName("Category").asString() != c.name)
+                    notInBook();
+                const int catNum = LogTable.fieldByName("CatNum").index();
+                bool used = false;
+                LogTable.forEachStoredRecord([&](int, const RecordView& record) {
+                    used = used || (!record.isNull(catNum) && record.intAt(catNum) == c.catNum);
+                });
+                if (used)
+                    notInBook();
+                CatTable.deleteRecord();
+            },
+            [&](const change::CategoryRenamed& c) {
+                if (!locateCategory(CatTable, c.catNum) ||
+                    CatTable.fieldByName("Category").asString() != c.before)
+                    notInBook();
+                CatTable.edit();
+                CatTable.fieldByName("Category").setValue(Variant::fromString(c.after));
+                CatTable.post();
+                ReplaceFieldValues(LogTable, "Category", Variant::fromString(c.before),
+                                   Variant::fromString(c.after));
+            },
+            [&](const change::PartChanged& c) {
+                if (Part(c.name) != c.before)
+                    notInBook();
+                setPart(c.name, c.after);
+            },
+        },
+        item);
+}
+
+bool DataMod::LocateMovement(const MovementValues& movement)
+{
+    const MovementFieldIndices fields = movementFields(LogTable);
+    std::string wanted;
+    std::string key;
+    movementKey(wanted, movement);
+    int found = -1;
+    LogTable.forEachStoredRecord([&](int row, const RecordView& record) {
+        if (found >= 0)
+            return;
+        movementKey(key, record, fields);
+        if (key == wanted)
+            found = row;
+    });
+    if (found < 0 || LogTable.filtered())
+        return false;
+    LogTable.setRecNo(found + 1);
+    return true;
+}
+
+void DataMod::MergeCategory(int32_t source, int32_t target)
+{
+    if (source == target)
+        throw Error("A category cannot be merged into itself");
+    const auto nameOf = [&](int32_t catNum) {
+        const Variant name = CatTable.lookup("CatNum", {Variant::fromInt(catNum)}, "Category");
+        if (name.isNullOrEmpty())
+            notInBook();
+        return name.toString();
+    };
+    const std::string sourceName = nameOf(source);
+    const std::string targetName = nameOf(target);
+    CancelPending({&CatTable, &LogTable});
+    const MovementFieldIndices fields = movementFields(LogTable);
+    std::vector<MovementValues> moved;
+    LogTable.forEachStoredRecord([&](int, const RecordView& record) {
+        if (!record.isNull(fields.catNum) && record.intAt(fields.catNum) == source)
+            moved.push_back(movementValuesOf(record, fields));
+    });
+    BulkChange(
+        [&] {
+            const FilterOff unfiltered(LogTable);
+            ReplaceFieldValues(LogTable, "CatNum", Variant::fromInt(source),
+                               Variant::fromInt(target));
+            if (locateCategory(CatTable, source))
+                CatTable.deleteRecord();
+        },
+        Amounts::Stay);
+    RecordStep(describe::mergedCategory(sourceName, targetName),
+               {change::MovementsMoved{source, target, std::move(moved)},
+                change::CategoryRemoved{source, sourceName}});
+}
+
+std::optional<std::vector<uint8_t>> DataMod::Part(std::string_view name) const
+{
+    const auto found = parts_.find(name);
+    if (found == parts_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void DataMod::setPart(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes)
+{
+    if (bytes)
+        parts_.insert_or_assign(std::string(name), *bytes);
+    else if (const auto found = parts_.find(name); found != parts_.end())
+        parts_.erase(found);
+}
+
+void DataMod::ChangePart(std::string_view name, std::optional<std::vector<uint8_t>> bytes,
+                         std::string description)
+{
+    std::optional<std::vector<uint8_t>> before = Part(name);
+    if (before == bytes)
+        return;
+    setPart(name, bytes);
+    if (notifier_)
+        notifier_->sendDataModified();
+    RecordStep(std::move(description),
+               {change::PartChanged{std::string(name), std::move(before), std::move(bytes)}});
+}
+
+void DataMod::setHistoryObserver(std::function<void()> observer)
+{
+    historyObserver_ = std::move(observer);
+}
+
+void DataMod::setClock(std::function<int64_t()> clock)
+{
+    clock_ = std::move(clock);
+}
+
+void DataMod::historyChanged()
+{
+    if (historyObserver_)
+        historyObserver_();
+}
+
+} // namespace tamisko

@@ -1,0 +1,483 @@
+// The history of changes: every kind of step undone and redone through the data module,
+// steps that name movements by their values, and the history's limits and encoding.
+#include "data/ChangeHistory.h"
+#include "data/Cp1253.h"
+#include "data/DataMdl.h"
+#include "data/DayNumber.h"
+#include "data/Errors.h"
+#include "data/import/ImportFile.h"
+#include "data/import/ImportPlan.h"
+#include "data/TableUtils.h"
+
+#include <algorithm>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tamisko {
+namespace {
+
+std::string cp(std::string_view utf8)
+{
+    return cp1253::fromUtf8OrThrow(utf8);
+}
+
+double day(int d, int month = 3)
+{
+    return days::fromCivil({2024, month, d});
+}
+
+import::PreviewOptions keepingDuplicates(){import::PreviewOptions options;
+options.keepDuplicates = true;
+return options;
+} // namespace
+
+class CountingNotifier : public DocumentNotifier
+{
+public:
+    void sendDataModified() override { ++modified; }
+    void postBalanceChanged() override { ++balanceChanged; }
+    int modified = 0;
+    int balanceChanged = 0;
+};
+
+// The book's contents, order aside: what an undo must give back exactly.
+struct Contents
+{
+    std::vector<std::string> categories; // "number name"
+    std::vector<std::string> movements;  // every field, the looked-up name too
+    friend bool operator==(const Contents&, const Contents&) = default;
+};
+
+void PrintTo(const Contents& contents, std::ostream* out)
+{
+    *out << contents.categories.size() << " categories, movements:";
+    for (const std::string& movement : contents.movements)
+        *out << "\n  " << cp1253::messageToUtf8(movement);
+}
+
+class HistoryTest : public ::testing::Test
+{
+public:
+    HistoryTest()
+    {
+        data.NewDocument();
+        data.setClock([this] { return ++now; });
+    }
+
+    int32_t catNum(std::string_view name)
+    {
+        const Variant number =
+            data.CatTable.lookup("Category", {Variant::fromString(cp(name))}, "CatNum");
+        EXPECT_FALSE(number.isNullOrEmpty()) << name;
+        return number.isNullOrEmpty() ? -1 : number.toInt32();
+    }
+
+    void addMovement(int date, std::string_view category, double payment,
+                     std::string_view description = "", double receipt = 0)
+    {
+        MemTable& log = data.LogTable;
+        log.append();
+        log.setFieldValue("Date", Variant::fromDate(day(date)));
+        log.setFieldValue("CatNum", Variant::fromInt(catNum(category)));
+        if (payment != 0)
+            log.setFieldValue("Pliromi", Variant::fromDouble(payment));
+        if (receipt != 0)
+            log.setFieldValue("Eispraxi", Variant::fromDouble(receipt));
+        if (!description.empty())
+            log.setFieldValue("Perigrafi", Variant::fromString(cp(description)));
+        log.post();
+    }
+
+    // Moves the cursor to the first movement with that description.
+    void goTo(std::string_view description)
+    {
+        ASSERT_TRUE(data.LogTable.locate("Perigrafi", {Variant::fromString(cp(description))}))
+            << description;
+    }
+
+    void addCategory(std::string_view name)
+    {
+        data.CatTable.append();
+        data.CatTable.setFieldValue("Category", Variant::fromString(cp(name)));
+        data.CatTable.post();
+    }
+
+    void renameCategory(std::string_view from, std::string_view to)
+    {
+        ASSERT_TRUE(data.CatTable.locate("Category", {Variant::fromString(cp(from))}));
+        data.CatTable.edit();
+        data.CatTable.setFieldValue("Category", Variant::fromString(cp(to)));
+        data.CatTable.post();
+        data.BulkChange([&] {
+            ReplaceFieldValues(data.LogTable, "Category", Variant::fromString(cp(from)),
+                               Variant::fromString(cp(to)));
+        });
+    }
+
+    Contents contents()
+    {
+        Contents result;
+        for (int row = 0; row < data.CatTable.rowCount(); ++row)
+            result.categories.push_back(data.CatTable.valueAt(row, 0).toString() + " " +
+                                        data.CatTable.valueAt(row, 1).toString());
+        for (int row = 0; row < data.LogTable.rowCount(); ++row) {
+            std::string line;
+            for (int field = 0; field < data.LogTable.fieldCount(); ++field)
+                line += data.LogTable.valueAt(row, field).toString() + "|";
+            result.movements.push_back(line);
+        }
+        std::sort(result.categories.begin(), result.categories.end());
+        std::sort(result.movements.begin(), result.movements.end());
+        return result;
+    }
+
+    std::string undoDescription() const
+    {
+        return data.History.canUndo() ? data.History.undoStep().description : std::string();
+    }
+
+    DataMod data;
+    int64_t now = 1'700'000'000;
+};
+
+// Each kind of change: made, undone back to the book as it was, redone to the book as it
+// became, with the step's description.
+TEST_F(HistoryTest, EveryKindOfStepIsUndoneAndRedone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(HistoryTest&)> change;
+        std::string description;
+    };
+    const std::vector<Case> cases{
+        {"new movement", [](HistoryTest& t) { t.addMovement(12, "ΔΕΗ", 45.2, "ρεύμα"); },
+         "Νέα κίνηση 12/3/2024 ΔΕΗ 45,20"},
+        {"movement edited",
+         [](HistoryTest& t) {
+             t.goTo("ψωμί");
+             t.data.LogTable.edit();
+             t.data.LogTable.setFieldValue("Pliromi", Variant::fromDouble(3.1));
+             t.data.LogTable.setFieldValue("CatNum", Variant::fromInt(t.catNum("ΟΤΕ")));
+             t.data.LogTable.post();
+         },
+         "Αλλαγή κίνησης 2/3/2024 ΟΤΕ 3,10"},
+        {"movement deleted",
+         [](HistoryTest& t) {
+             t.goTo("ψωμί");
+             t.data.LogTable.deleteRecord();
+         },
+         "Διαγραφή κίνησης 2/3/2024 τρόφιμα 1,80"},
+        {"category added", [](HistoryTest& t) { t.addCategory("καφές"); }, "Νέα κατηγορία «καφές»"},
+        {"category renamed", [](HistoryTest& t) { t.renameCategory("τρόφιμα", "ψώνια"); },
+         "Μετονομασία κατηγορίας «τρόφιμα» σε «ψώνια»"},
+        {"category deleted",
+         [](HistoryTest& t) {
+             ASSERT_TRUE(t.data.CatTable.locate("Category", {Variant::fromString(cp("ΟΤΕ"))}));
+             t.data.CatTable.deleteRecord();
+         },
+         "Διαγραφή κατηγορίας «ΟΤΕ»"},
+        {"category merged",
+         [](HistoryTest& t) { t.data.MergeCategory(t.catNum("τρόφιμα"), t.catNum("ΔΕΗ")); },
+         "Συγχώνευση κατηγορίας «τρόφιμα» σε «ΔΕΗ»"},
+        {"import",
+         [](HistoryTest& t) {
+             const auto preview =
+                 import::previewImport(import::readImport("Date;Description;Amount;Category\n"
+                                                          "05/03/2024;γάλα;-1,50;Καφές\n"
+                                                          "02/03/2024;ψωμί;-1,80;τρόφιμα\n"
+                                                          "06/03/2024;μισθός;900,00;\n",
+                                                          {}),
+                                       t.data.CatTable, t.data.LogTable, keepingDuplicates());
+             import::applyImport(t.data, preview, "statement.csv");
+         },
+         "Εισαγωγή 3 κινήσεων από statement.csv"},
+        {"part changed",
+         [](HistoryTest& t) {
+             t.data.ChangePart("budgets", std::vector<uint8_t>{1, 2, 3}, "Νέος προϋπολογισμός");
+         },
+         "Νέος προϋπολογισμός"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.NewDocument();
+        addMovement(2, "τρόφιμα", 1.8, "ψωμί");
+        addMovement(2, "τρόφιμα", 1.8, "ψωμί"); // a twin
+        addMovement(3, "μισθός", 0, "", 1000);
+        const Contents before = contents();
+        const auto partBefore = data.Part("budgets");
+        const size_t steps = data.History.steps().size();
+
+        c.change(*this);
+        const Contents after = contents();
+        const auto partAfter = data.Part("budgets");
+        ASSERT_EQ(data.History.steps().size(), steps + 1);
+        EXPECT_EQ(undoDescription(), c.description);
+
+        CountingNotifier notifier;
+        data.setNotifier(&notifier);
+        const auto undone = data.Undo();
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(undone->description, c.description);
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(data.Part("budgets"), partBefore);
+        EXPECT_EQ(notifier.modified, 1);
+        EXPECT_TRUE(data.LogSource.enabled());
+
+        ASSERT_TRUE(data.Redo());
+        EXPECT_EQ(contents(), after);
+        EXPECT_EQ(data.Part("budgets"), partAfter);
+        EXPECT_EQ(data.History.steps().size(), steps + 1);
+        EXPECT_EQ(notifier.modified, 2);
+        data.setNotifier(nullptr);
+    }
+}
+
+TEST_F(HistoryTest, UndoAndRedoKeepTheBalanceUpToDate)
+{
+    addMovement(1, "μισθός", 0, "", 1000);
+    addMovement(2, "ΔΕΗ", 45.2);
+    EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), 954.8);
+    data.Undo();
+    EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), 1000);
+    EXPECT_EQ(data.LastDate, day(1));
+    data.Undo();
+    EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), 0);
+    EXPECT_FALSE(data.History.canUndo());
+    EXPECT_FALSE(data.Undo());
+    data.Redo();
+    data.Redo();
+    EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), 954.8);
+    EXPECT_FALSE(data.Redo());
+}
+
+TEST_F(HistoryTest, ANewChangeAfterUndosDropsTheRedoSteps)
+{
+    addMovement(1, "ΔΕΗ", 1, "α");
+    addMovement(2, "ΔΕΗ", 2, "β");
+    addMovement(3, "ΔΕΗ", 3, "γ");
+    data.Undo();
+    data.Undo();
+    EXPECT_TRUE(data.History.canRedo());
+    addMovement(4, "ΔΕΗ", 4, "δ");
+    EXPECT_FALSE(data.History.canRedo());
+    EXPECT_EQ(data.History.steps().size(), 2u);
+    EXPECT_EQ(undoDescription(), "Νέα κίνηση 4/3/2024 ΔΕΗ 4,00");
+    data.Undo();
+    EXPECT_EQ(undoDescription(), "Νέα κίνηση 1/3/2024 ΔΕΗ 1,00");
+}
+
+// Steps name movements by their values: the table's order and its filter do not matter,
+// and equal movements count as many as they are.
+TEST_F(HistoryTest, StepsFindTheirMovementsAfterSortAndFilter)
+{
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    addMovement(2, "τρόφιμα", 5, "ψωμί");
+    addMovement(2, "τρόφιμα", 5, "ψωμί");
+    addMovement(9, "ΟΤΕ", 20, "τηλέφωνο");
+    goTo("ψωμί");
+    data.LogTable.deleteRecord();
+    goTo("ρεύμα");
+    data.LogTable.edit();
+    data.LogTable.setFieldValue("Pliromi", Variant::fromDouble(31));
+    data.LogTable.post();
+    const Contents changed = contents();
+
+    data.LogTable.sortByFields("Pliromi", mtcoDescending);
+    // Only the 9th shows: the changed and the deleted movement are both filtered out.
+    data.LogTable.setOnFilterRecord(
+        [](MemTable& table) { return table.fieldByName("Date").asFloat() == day(9); });
+    data.LogTable.setFiltered(true);
+
+    data.Undo();
+    data.Undo();
+    EXPECT_TRUE(data.LogTable.filtered());
+    EXPECT_EQ(data.LogTable.recordCount(), 1);
+    data.LogTable.setFiltered(false);
+    EXPECT_EQ(data.LogTable.recordCount(), 4);
+    data.LogTable.setFiltered(true);
+    data.Redo();
+    data.Redo();
+    data.LogTable.setFiltered(false);
+    EXPECT_EQ(contents(), changed);
+    int twins = 0;
+    for (int row = 0; row < data.LogTable.rowCount(); ++row)
+        twins += data.LogTable.valueAt(row, 5).toString() == cp("ψωμί");
+    EXPECT_EQ(twins, 1);
+}
+
+TEST_F(HistoryTest, UndoShowsTheRestoredMovement)
+{
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    addMovement(2, "τρόφιμα", 5, "ψωμί");
+    addMovement(3, "ΟΤΕ", 20, "τηλέφωνο");
+    goTo("ψωμί");
+    data.LogTable.deleteRecord();
+    data.LogTable.first();
+    const auto undone = data.Undo();
+    ASSERT_TRUE(undone && undone->movement);
+    EXPECT_EQ(undone->movement->description, cp("ψωμί"));
+    EXPECT_EQ(data.LogTable.fieldByName("Perigrafi").asString(), cp("ψωμί"));
+}
+
+TEST_F(HistoryTest, AStepTheBookNoLongerHoldsChangesNothing)
+{
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    addMovement(2, "ΟΤΕ", 20, "τηλέφωνο");
+    // Taken away behind the history's back, as a program that keeps none would.
+    data.LogTable.deleteRecords(
+        [&](const RecordView& record) { return record.stringAt(5) == cp("τηλέφωνο"); });
+    const Contents before = contents();
+    EXPECT_THROW(data.Undo(), Error);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(data.History.position(), 2u);
+    EXPECT_TRUE(data.LogSource.enabled());
+}
+
+// A merge undone brings the category back with its own number and its movements, the
+// twins in the target category included.
+TEST_F(HistoryTest, AMergeUndoneSplitsTheMovementsAsTheyWere)
+{
+    addMovement(1, "βιβλία", 10, "χαρτί");
+    addMovement(1, "εφημερίδες", 10, "χαρτί");
+    addMovement(2, "βιβλία", 12, "");
+    const int32_t books = catNum("βιβλία");
+    const Contents before = contents();
+    data.MergeCategory(books, catNum("εφημερίδες"));
+    EXPECT_EQ(data.CatTable.recordCount(), 27);
+    data.Undo();
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(catNum("βιβλία"), books);
+}
+
+TEST_F(HistoryTest, AnImportIsOneStepAndTheImportUndoIsTheOrdinaryUndo)
+{
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    const Contents before = contents();
+    const auto preview = import::previewImport(import::readImport("Date;Description;Amount\n"
+                                                                  "01/03/2024;ρεύμα;-30,00\n"
+                                                                  "02/03/2024;άλλο;-3,00\n",
+                                                                  {}),
+                                               data.CatTable, data.LogTable, keepingDuplicates());
+    const import::ImportOutcome outcome = import::applyImport(data, preview, "a.csv");
+    EXPECT_EQ(data.History.steps().size(), 2u);
+    import::undoImport(data, outcome.undo);
+    EXPECT_EQ(contents(), before);
+    // Once undone, the offer is spent: a second call changes nothing.
+    data.Redo();
+    addMovement(5, "ΔΕΗ", 1);
+    const Contents later = contents();
+    import::undoImport(data, outcome.undo);
+    EXPECT_EQ(contents(), later);
+}
+
+TEST_F(HistoryTest, NewAndOpenStartAnEmptyHistory)
+{
+    int told = 0;
+    data.setHistoryObserver([&] { ++told; });
+    addMovement(1, "ΔΕΗ", 30);
+    EXPECT_EQ(told, 1);
+    data.NewDocument();
+    EXPECT_TRUE(data.History.empty());
+    EXPECT_EQ(told, 2);
+}
+
+// The history alone ------------------------------------------------------------------------
+
+HistoryStep stepOf(size_t bytes, int64_t when = 0)
+{
+    return {when, "βήμα", std::vector<uint8_t>(bytes, 7)};
+}
+
+TEST(ChangeHistory, KeepsTheLastThousandStepsOrTenMegabytes)
+{
+    ChangeHistory history;
+    for (int i = 0; i < 1005; ++i)
+        history.record(stepOf(10, i));
+    EXPECT_EQ(history.steps().size(), ChangeHistory::kMaxSteps);
+    EXPECT_EQ(history.steps().front().when, 5);
+    EXPECT_EQ(history.position(), ChangeHistory::kMaxSteps);
+
+    ChangeHistory big;
+    for (int i = 0; i < 12; ++i)
+        big.record(stepOf(1024 * 1024, i));
+    EXPECT_LE(big.bytes(), ChangeHistory::kMaxBytes);
+    EXPECT_EQ(big.steps().size(), 9u);
+    EXPECT_EQ(big.steps().back().when, 11);
+    // A single step beyond the limit stays: the change just made can be undone.
+    big.record(stepOf(ChangeHistory::kMaxBytes + 1, 99));
+    EXPECT_EQ(big.steps().size(), 1u);
+    EXPECT_TRUE(big.canUndo());
+}
+
+TEST(ChangeHistory, RecordingAfterUndosDropsTheUndoneSteps)
+{
+    ChangeHistory history;
+    for (int i = 0; i < 3; ++i)
+        history.record(stepOf(1, i));
+    history.stepBack();
+    history.stepBack();
+    const size_t bytes = history.bytes();
+    history.record(stepOf(1, 9));
+    EXPECT_EQ(history.steps().size(), 2u);
+    EXPECT_EQ(history.steps().back().when, 9);
+    EXPECT_FALSE(history.canRedo());
+    EXPECT_EQ(history.bytes(), bytes - stepOf(1).size());
+}
+
+TEST(ChangeHistory, EveryKindOfChangeSurvivesItsEncoding)
+{
+    const MovementValues full{day(1), 7, 10.5, 0.0, cp("ΔΕΗ ρεύμα")};
+    const MovementValues bare{day(2), 8, std::nullopt, 3.25, std::nullopt};
+    const std::vector<Change> changes{
+        change::MovementsAdded{{full, bare, full}},
+        change::MovementsRemoved{{bare}},
+        change::MovementChanged{full, bare},
+        change::MovementsMoved{7, 9, {full}},
+        change::CategoryAdded{12, cp("καφές")},
+        change::CategoryRemoved{13, ""},
+        change::CategoryRenamed{14, cp("α"), cp("β")},
+        change::PartChanged{"schedules", std::nullopt, std::vector<uint8_t>{0, 1, 255}},
+    };
+    EXPECT_EQ(decodeChanges(encodeChanges(changes)), changes);
+    for (const Change& change : changes)
+        EXPECT_EQ(inverse(inverse(change)), change);
+
+    ChangeHistory history;
+    history.record({5, "πρώτο", encodeChanges(changes)});
+    history.record({6, "δεύτερο", encodeChanges({})});
+    history.stepBack();
+    const ChangeHistory read = ChangeHistory::decode(history.encode());
+    ASSERT_EQ(read.steps().size(), 2u);
+    EXPECT_EQ(read.position(), 1u);
+    EXPECT_EQ(read.bytes(), history.bytes());
+    EXPECT_EQ(read.steps()[0].description, "πρώτο");
+    EXPECT_EQ(read.steps()[1].when, 6);
+    EXPECT_EQ(decodeChanges(read.steps()[0].changes), changes);
+}
+
+TEST(ChangeHistory, DamagedBytesAreRefused)
+{
+    ChangeHistory history;
+    history.record(
+        {5, "βήμα",
+         encodeChanges({change::MovementsAdded{{{day(1), 7, 1.0, std::nullopt, std::nullopt}}}})});
+    const std::vector<uint8_t> whole = history.encode();
+    // Every shorter prefix ends early; a byte more is left over.
+    for (size_t length = 0; length < whole.size(); ++length)
+        EXPECT_THROW(ChangeHistory::decode({whole.begin(), whole.begin() + length}), Error)
+            << length;
+    std::vector<uint8_t> longer = whole;
+    longer.push_back(0);
+    EXPECT_THROW(ChangeHistory::decode(longer), Error);
+    std::vector<uint8_t> laterVersion = whole;
+    laterVersion[0] = 2;
+    EXPECT_THROW(ChangeHistory::decode(laterVersion), Error);
+    std::vector<uint8_t> unknownChange = encodeChanges({change::CategoryAdded{1, "x"}});
+    unknownChange[4] = 42;
+    EXPECT_THROW(decodeChanges(unknownChange), Error);
+}
+
+} // namespace tamisko
+} // namespace tamisko
