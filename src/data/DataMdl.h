@@ -152,8 +152,10 @@ public:
     std::optional<std::vector<uint8_t>> Part(std::string_view name) const;
     void ChangePart(std::string_view name, std::optional<std::vector<uint8_t>> bytes,
                     std::string description);
+    // Empties the history; the document is modified, since the history is saved with it.
+    void ClearHistory();
     // Told after every change of the history: a step recorded, undone, redone or cleared.
-    void setHistoryObserver(std::function<void()> observer);
+    void addHistoryObserver(std::function<void()> observer);
     // The time steps are stamped with, in seconds since 1970 (the system clock by default).
     void setClock(std::function<int64_t()> clock);
 
@@ -168,7 +170,7 @@ private:
     DocumentNotifier* notifier_ = nullptr;
     bool bulkChange_ = false;
     std::function<bool(std::string&)> passwordPrompt_;
-    std::function<void()> historyObserver_;
+    std::vector<std::function<void()>> historyObservers_;
     std::function<int64_t()> clock_;
     std::map<std::string, std::vector<uint8_t>, std::less<>> parts_;
 };

@@ -486,9 +486,19 @@ void DataMod::ChangePart(std::string_view name, std::optional<std::vector<uint8_
                {change::PartChanged{std::string(name), std::move(before), std::move(bytes)}});
 }
 
-void DataMod::setHistoryObserver(std::function<void()> observer)
+void DataMod::ClearHistory()
 {
-    historyObserver_ = std::move(observer);
+    if (History.empty())
+        return;
+    History.clear();
+    if (notifier_)
+        notifier_->sendDataModified();
+    historyChanged();
+}
+
+void DataMod::addHistoryObserver(std::function<void()> observer)
+{
+    historyObservers_.push_back(std::move(observer));
 }
 
 void DataMod::setClock(std::function<int64_t()> clock)
@@ -498,8 +508,8 @@ void DataMod::setClock(std::function<int64_t()> clock)
 
 void DataMod::historyChanged()
 {
-    if (historyObserver_)
-        historyObserver_();
+    for (const auto& observer : historyObservers_)
+        observer();
 }
 
 } // namespace tamisko

@@ -375,12 +375,25 @@ TEST_F(HistoryTest, AnImportIsOneStepAndTheImportUndoIsTheOrdinaryUndo)
 TEST_F(HistoryTest, NewAndOpenStartAnEmptyHistory)
 {
     int told = 0;
-    data.setHistoryObserver([&] { ++told; });
+    data.addHistoryObserver([&] { ++told; });
     addMovement(1, "ΔΕΗ", 30);
     EXPECT_EQ(told, 1);
     data.NewDocument();
     EXPECT_TRUE(data.History.empty());
     EXPECT_EQ(told, 2);
+}
+
+TEST_F(HistoryTest, ClearingTheHistoryModifiesTheDocument)
+{
+    addMovement(1, "ΔΕΗ", 30);
+    CountingNotifier notifier;
+    data.setNotifier(&notifier);
+    data.ClearHistory();
+    EXPECT_TRUE(data.History.empty());
+    EXPECT_FALSE(data.Undo());
+    EXPECT_EQ(notifier.modified, 1);
+    EXPECT_EQ(data.LogTable.recordCount(), 1);
+    data.setNotifier(nullptr);
 }
 
 // The history alone ------------------------------------------------------------------------
