@@ -217,8 +217,11 @@ void DataMod::NewDocument()
     DocumentPassword.clear();
     Schedules.clear();
     Budgets.clear();
+    recordedBudgets_.reset();
     Extension = {};
     History.clear();
+    historyUnreadable_ = false;
+    recordedSchedules_.reset();
     historyChanged();
 }
 
@@ -248,7 +251,7 @@ void DataMod::OpenDocument(const std::string& fileName)
         Schedules = std::move(schedules);
         Budgets = std::move(budgets);
         Extension = std::move(extension);
-        History.clear();
+        loadHistory();
     } catch (...) {
         DocumentPassword = previousPassword;
         throw;
@@ -270,6 +273,10 @@ BookExtension DataMod::CurrentExtension() const
     BookExtension extension = Extension;
     storeSchedules(extension, Schedules);
     storeBudgets(extension, Budgets);
+    if (!History.empty())
+        extension.set(kHistoryPart, History.encode());
+    else if (!historyUnreadable_)
+        extension.remove(kHistoryPart);
     return extension;
 }
 
@@ -363,16 +370,29 @@ void DataMod::BulkChange(const std::function<void()>& work, Amounts amounts)
         RecomputeSummary();
 }
 
-void DataMod::SchedulesChanged()
+void DataMod::SchedulesChanged(std::string description)
 {
     if (notifier_)
         notifier_->sendDataModified();
+    std::optional<std::vector<uint8_t>> now = schedulesPart();
+    if (now == recordedSchedules_)
+        return;
+    if (description.empty())
+        description = "Αλλαγή προγραμματισμένων κινήσεων";
+    RecordStep(std::move(description),
+               {change::PartChanged{kSchedulesPart, recordedSchedules_, now}});
 }
 
-void DataMod::BudgetsChanged()
+void DataMod::BudgetsChanged(std::string description)
 {
     if (notifier_)
         notifier_->sendDataModified();
+    std::optional<std::vector<uint8_t>> now = budgetsPart();
+    if (now == recordedBudgets_)
+        return;
+    if (description.empty())
+        description = "Αλλαγή προϋπολογισμού";
+    RecordStep(std::move(description), {change::PartChanged{kBudgetsPart, recordedBudgets_, now}});
 }
 
 void DataMod::CatTableAfterPost(MemTable&)

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +51,9 @@ void WriteDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& mo
 // after the movement block that are not one intact extension section are an Error like
 // every other flaw of the record stream.
 BookExtension ReadDocumentPayload(ByteStream& stream, MemTable& categories, MemTable& movements);
+
+// The part of the extension section that keeps the history of changes.
+inline constexpr const char* kHistoryPart = "history";
 
 // The one place where a cash book lives in memory.
 class DataMod final
@@ -118,10 +120,11 @@ public:
     };
     void BulkChange(const std::function<void()>& work, Amounts amounts = Amounts::Change);
 
-    // The schedules or their state changed: the document is modified.
-    void SchedulesChanged();
-    // The budget lines changed: the document is modified.
-    void BudgetsChanged();
+    // The schedules or their state changed: the document is modified, and the change is a
+    // step of the history under that description (a generic one when none is given).
+    void SchedulesChanged(std::string description = {});
+    // The budget lines changed: the document is modified, and the change is a step.
+    void BudgetsChanged(std::string description = {});
 
     void CatTableAfterPost(MemTable& dataSet);
     void LogTableAfterPost(MemTable& dataSet);
@@ -141,14 +144,17 @@ public:
     // not hold what the step names, nothing changes and the Error goes on.
     std::optional<Replayed> Undo();
     std::optional<Replayed> Redo();
+    // The values of the movement table's current record.
+    MovementValues CurrentMovementValues() const;
     // Moves the movement table's cursor to a movement of these values; false when there
     // is none the filter lets through.
     bool LocateMovement(const MovementValues& movement);
     // Moves the movements of the source category to the target and deletes the source:
     // one step.
     void MergeCategory(int32_t source, int32_t target);
-    // The named parts of the book beyond its two tables (schedules, budgets); nothing when
-    // the book has no such part. ChangePart sets one and records the step.
+    // The named parts of the book's extension section (schedules, budgets) as a save
+    // would write them; nothing when the book has no such part. ChangePart sets one and
+    // records the step.
     std::optional<std::vector<uint8_t>> Part(std::string_view name) const;
     void ChangePart(std::string_view name, std::optional<std::vector<uint8_t>> bytes,
                     std::string description);
@@ -165,6 +171,10 @@ private:
     std::optional<MovementValues> replay(const std::vector<Change>& changes);
     void apply(const Change& change);
     void historyChanged();
+    // The history the book brought, from Extension; the schedules as it brought them.
+    void loadHistory();
+    std::optional<std::vector<uint8_t>> schedulesPart() const;
+    std::optional<std::vector<uint8_t>> budgetsPart() const;
     void setPart(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes);
 
     DocumentNotifier* notifier_ = nullptr;
@@ -172,7 +182,12 @@ private:
     std::function<bool(std::string&)> passwordPrompt_;
     std::vector<std::function<void()>> historyObservers_;
     std::function<int64_t()> clock_;
-    std::map<std::string, std::vector<uint8_t>, std::less<>> parts_;
+    // The schedules as the last step left them: the "before" of the next change.
+    std::optional<std::vector<uint8_t>> recordedSchedules_;
+    std::optional<std::vector<uint8_t>> recordedBudgets_;
+    // A history part this program could not read stays in Extension untouched until the
+    // book records a history of its own.
+    bool historyUnreadable_ = false;
 };
 
 } // namespace tamisko

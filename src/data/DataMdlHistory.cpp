@@ -247,6 +247,9 @@ void DataMod::recordCategoryChange(const RecordView* before, const RecordView* a
 
 void DataMod::RecordStep(std::string description, std::vector<Change> changes)
 {
+    // The next change of the schedules or budgets starts from what this step leaves.
+    recordedSchedules_ = schedulesPart();
+    recordedBudgets_ = budgetsPart();
     const int64_t now = clock_ ? clock_()
                                : std::chrono::duration_cast<std::chrono::seconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
@@ -404,6 +407,23 @@ void DataMod::apply(const Change& item)
         item);
 }
 
+MovementValues DataMod::CurrentMovementValues() const
+{
+    MovementValues movement;
+    const auto number = [&](std::string_view name) -> std::optional<double> {
+        const Field& field = LogTable.fieldByName(name);
+        return field.isNull() ? std::nullopt : std::optional<double>(field.asFloat());
+    };
+    movement.date = LogTable.fieldByName("Date").asFloat();
+    movement.catNum = LogTable.fieldByName("CatNum").asInteger();
+    movement.receipt = number("Eispraxi");
+    movement.payment = number("Pliromi");
+    const Field& description = LogTable.fieldByName("Perigrafi");
+    if (!description.isNull())
+        movement.description = description.asString();
+    return movement;
+}
+
 bool DataMod::LocateMovement(const MovementValues& movement)
 {
     const MovementFieldIndices fields = movementFields(LogTable);
@@ -459,18 +479,67 @@ void DataMod::MergeCategory(int32_t source, int32_t target)
 
 std::optional<std::vector<uint8_t>> DataMod::Part(std::string_view name) const
 {
-    const auto found = parts_.find(name);
-    if (found == parts_.end())
-        return std::nullopt;
-    return found->second;
+    if (name == kSchedulesPart)
+        return schedulesPart();
+    if (name == kBudgetsPart)
+        return budgetsPart();
+    if (const std::vector<uint8_t>* bytes = Extension.find(name))
+        return *bytes;
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> DataMod::schedulesPart() const
+{
+    BookExtension schedules;
+    storeSchedules(schedules, Schedules);
+    if (const std::vector<uint8_t>* bytes = schedules.find(kSchedulesPart))
+        return *bytes;
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> DataMod::budgetsPart() const
+{
+    BookExtension budgets;
+    storeBudgets(budgets, Budgets);
+    if (const std::vector<uint8_t>* bytes = budgets.find(kBudgetsPart))
+        return *bytes;
+    return std::nullopt;
 }
 
 void DataMod::setPart(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes)
 {
+    BookExtension current = Extension;
+    storeSchedules(current, Schedules);
+    storeBudgets(current, Budgets);
     if (bytes)
-        parts_.insert_or_assign(std::string(name), *bytes);
-    else if (const auto found = parts_.find(name); found != parts_.end())
-        parts_.erase(found);
+        current.set(name, *bytes);
+    else
+        current.remove(name);
+    std::vector<Schedule> schedules = schedulesOf(current);
+    std::vector<BudgetLine> budgets = budgetsOf(current);
+    Schedules = std::move(schedules);
+    Budgets = std::move(budgets);
+    Extension = std::move(current);
+    recordedSchedules_ = schedulesPart();
+    recordedBudgets_ = budgetsPart();
+}
+
+void DataMod::loadHistory()
+{
+    History.clear();
+    historyUnreadable_ = false;
+    if (const std::vector<uint8_t>* bytes = Extension.find(kHistoryPart)) {
+        try {
+            History = ChangeHistory::decode(*bytes);
+            // Kept in History alone: a save writes it anew.
+            Extension.remove(kHistoryPart);
+        } catch (const Error&) {
+            // The book itself read cleanly; only its past cannot be taken back.
+            historyUnreadable_ = true;
+        }
+    }
+    recordedSchedules_ = schedulesPart();
+    recordedBudgets_ = budgetsPart();
 }
 
 void DataMod::ChangePart(std::string_view name, std::optional<std::vector<uint8_t>> bytes,

@@ -40,6 +40,8 @@ void PostOccurrences(DataMod& data, const std::vector<Posting>& postings)
             throw Error("The category of the schedule \"" + schedule.name +
                         "\" is no longer in the book");
     }
+    const std::optional<std::vector<uint8_t>> schedulesBefore = data.Part(kSchedulesPart);
+    std::vector<MovementValues> posted;
     data.BulkChange([&] {
         MemTable& log = data.LogTable;
         for (const Posting& posting : postings) {
@@ -54,10 +56,17 @@ void PostOccurrences(DataMod& data, const std::vector<Posting>& postings)
             else
                 log.fieldByName("Perigrafi").setAsString(schedule.perigrafi);
             log.post();
+            posted.push_back(data.CurrentMovementValues());
             // Marked at once: a later failure must not post this one a second time.
             markHandled(schedule, posting.ruleDate);
         }
     });
+    const size_t count = posted.size();
+    data.RecordStep(
+        count == 1 ? "Καταχώριση 1 προγραμματισμένης κίνησης"
+                   : "Καταχώριση " + std::to_string(count) + " προγραμματισμένων κινήσεων",
+        {change::MovementsAdded{std::move(posted)},
+         change::PartChanged{kSchedulesPart, schedulesBefore, data.Part(kSchedulesPart)}});
 }
 
 std::vector<Posting> PostAutomaticOccurrences(DataMod& data, int32_t today)

@@ -104,6 +104,12 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
             if (i + 1 == words.size())
                 throw UsageError("--locale needs a locale name such as el_GR");
             arguments.locale = std::string(words[++i]);
+        } else if (word.starts_with("--steps=") && accepts(accepted, Option::Steps)) {
+            arguments.steps = std::string(word.substr(8));
+        } else if (word == "--steps" && accepts(accepted, Option::Steps)) {
+            if (i + 1 == words.size())
+                throw UsageError("--steps needs a number of steps");
+            arguments.steps = std::string(words[++i]);
         } else if (word.starts_with("--days=") && accepts(accepted, Option::Days)) {
             arguments.days = std::string(word.substr(7));
         } else if (word == "--days" && accepts(accepted, Option::Days)) {

@@ -32,6 +32,7 @@ enum class Option
     Today,  // --today DATE
     Month,  // --month yyyy-mm
     Months, // --months N
+    Steps,  // --steps N
 };
 
 // The options of the import command, as given (nothing where not given).
@@ -67,6 +68,7 @@ struct Arguments final
     std::optional<std::string> today;
     std::optional<std::string> month;
     std::optional<std::string> months;
+    std::optional<std::string> steps;
 };
 
 // Options may stand anywhere; "--" ends them. Throws UsageError for an option the

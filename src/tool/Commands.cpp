@@ -83,6 +83,25 @@ std::span<const Command> commands()
          {Option::PasswordStdin},
          1,
          runCheck},
+        {"history",
+         "BOOK [--json]",
+         "list the steps of the book's history of changes, the undone ones marked",
+         {Option::PasswordStdin, Option::Json},
+         1,
+         runHistory},
+        {"undo",
+         "BOOK [--steps N] [--force]",
+         "take back the last N steps of the book's history (default 1), keeping a backup",
+         {Option::PasswordStdin, Option::Steps, Option::Force, Option::Json},
+         1,
+         runUndo},
+        {"redo",
+         "BOOK [--steps N] [--force]",
+         "make the next N undone steps of the book's history again (default 1), keeping a "
+         "backup",
+         {Option::PasswordStdin, Option::Steps, Option::Force, Option::Json},
+         1,
+         runRedo},
     };
     return table;
 }

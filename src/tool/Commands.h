@@ -36,5 +36,8 @@ int runBudget(const Arguments& arguments, std::ostream& out);
 int runForecast(const Arguments& arguments, std::ostream& out);
 int runSchedules(const Arguments& arguments, std::ostream& out);
 int runDue(const Arguments& arguments, std::ostream& out);
+int runHistory(const Arguments& arguments, std::ostream& out);
+int runUndo(const Arguments& arguments, std::ostream& out);
+int runRedo(const Arguments& arguments, std::ostream& out);
 
 } // namespace tamisko::tool

@@ -1,9 +1,11 @@
 // The history of changes: every kind of step undone and redone through the data module,
 // steps that name movements by their values, and the history's limits and encoding.
+#include "data/ByteStream.h"
 #include "data/ChangeHistory.h"
 #include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/DayNumber.h"
+#include "data/DocumentFile.h"
 #include "data/Errors.h"
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
@@ -195,9 +197,9 @@ TEST_F(HistoryTest, EveryKindOfStepIsUndoneAndRedone)
          "Εισαγωγή 3 κινήσεων από statement.csv"},
         {"part changed",
          [](HistoryTest& t) {
-             t.data.ChangePart("budgets", std::vector<uint8_t>{1, 2, 3}, "Νέος προϋπολογισμός");
+             t.data.ChangePart("notes", std::vector<uint8_t>{1, 2, 3}, "Νέες σημειώσεις");
          },
-         "Νέος προϋπολογισμός"},
+         "Νέες σημειώσεις"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,12 +208,12 @@ TEST_F(HistoryTest, EveryKindOfStepIsUndoneAndRedone)
         addMovement(2, "τρόφιμα", 1.8, "ψωμί"); // a twin
         addMovement(3, "μισθός", 0, "", 1000);
         const Contents before = contents();
-        const auto partBefore = data.Part("budgets");
+        const auto partBefore = data.Part("notes");
         const size_t steps = data.History.steps().size();
 
         c.change(*this);
         const Contents after = contents();
-        const auto partAfter = data.Part("budgets");
+        const auto partAfter = data.Part("notes");
         ASSERT_EQ(data.History.steps().size(), steps + 1);
         EXPECT_EQ(undoDescription(), c.description);
 
@@ -221,13 +223,13 @@ TEST_F(HistoryTest, EveryKindOfStepIsUndoneAndRedone)
         ASSERT_TRUE(undone);
         EXPECT_EQ(undone->description, c.description);
         EXPECT_EQ(contents(), before);
-        EXPECT_EQ(data.Part("budgets"), partBefore);
+        EXPECT_EQ(data.Part("notes"), partBefore);
         EXPECT_EQ(notifier.modified, 1);
         EXPECT_TRUE(data.LogSource.enabled());
 
         ASSERT_TRUE(data.Redo());
         EXPECT_EQ(contents(), after);
-        EXPECT_EQ(data.Part("budgets"), partAfter);
+        EXPECT_EQ(data.Part("notes"), partAfter);
         EXPECT_EQ(data.History.steps().size(), steps + 1);
         EXPECT_EQ(notifier.modified, 2);
         data.setNotifier(nullptr);
@@ -394,6 +396,81 @@ TEST_F(HistoryTest, ClearingTheHistoryModifiesTheDocument)
     EXPECT_EQ(notifier.modified, 1);
     EXPECT_EQ(data.LogTable.recordCount(), 1);
     data.setNotifier(nullptr);
+}
+
+// Saved with the book, plain or under a password, the history is there again after
+// opening: the last step is undone, and an undone one redone.
+TEST_F(HistoryTest, TheHistoryTravelsWithTheBook)
+{
+    const std::string file = ::testing::TempDir() + "history-book.tmk";
+    for (const std::string password : {"", "μυστικό"}) {
+        SCOPED_TRACE(password);
+        data.NewDocument();
+        data.DocumentPassword = cp(password);
+        data.setPasswordPrompt([&](std::string& typed) {
+            typed = cp(password);
+            return true;
+        });
+        addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+        addMovement(2, "ΟΤΕ", 20, "τηλέφωνο");
+        addCategory("καφές");
+        data.Undo();
+        const Contents saved = contents();
+        data.SaveDocument(file);
+
+        DataMod reader;
+        reader.setPasswordPrompt([&](std::string& typed) {
+            typed = cp(password);
+            return true;
+        });
+        reader.OpenDocument(file);
+        ASSERT_EQ(reader.History.steps().size(), 3u);
+        EXPECT_EQ(reader.History.position(), 2u);
+        EXPECT_EQ(reader.History.steps()[0].when, data.History.steps()[0].when);
+        EXPECT_EQ(reader.History.undoStep().description, "Νέα κίνηση 2/3/2024 ΟΤΕ 20,00");
+        ASSERT_TRUE(reader.Redo());
+        EXPECT_FALSE(
+            reader.CatTable.lookup("Category", {Variant::fromString(cp("καφές"))}, "CatNum")
+                .isNullOrEmpty());
+        reader.Undo();
+        reader.Undo();
+        reader.Undo();
+        EXPECT_EQ(reader.LogTable.recordCount(), 0);
+        // Saving with every step undone still keeps them to redo.
+        reader.SaveDocument(file);
+        reader.OpenDocument(file);
+        EXPECT_EQ(reader.History.position(), 0u);
+        reader.Redo();
+        reader.Redo();
+        data.LogTable.setFiltered(false);
+        EXPECT_EQ(reader.LogTable.recordCount(), static_cast<int>(saved.movements.size()));
+    }
+}
+
+// A book whose history this program cannot read opens all the same, with no steps, and
+// keeps that part as it was until it records steps of its own.
+TEST_F(HistoryTest, AnUnreadableHistoryLeavesTheBookReadable)
+{
+    const std::string file = ::testing::TempDir() + "unreadable-history.tmk";
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    BookExtension extension;
+    extension.set(kHistoryPart, {9, 9, 9});
+    ByteStream payload;
+    WriteDocumentPayload(payload, data.CatTable, data.LogTable, extension);
+    SaveProtectedStream(payload, "", file, &data.Cipher);
+
+    DataMod reader;
+    reader.OpenDocument(file);
+    EXPECT_TRUE(reader.History.empty());
+    EXPECT_EQ(reader.LogTable.recordCount(), 1);
+    const BookExtension kept = reader.CurrentExtension();
+    ASSERT_TRUE(kept.find(kHistoryPart));
+    EXPECT_EQ(*kept.find(kHistoryPart), (std::vector<uint8_t>{9, 9, 9}));
+    reader.LogTable.first();
+    reader.LogTable.deleteRecord();
+    const BookExtension after = reader.CurrentExtension();
+    ASSERT_TRUE(after.find(kHistoryPart));
+    EXPECT_EQ(ChangeHistory::decode(*after.find(kHistoryPart)).steps().size(), 1u);
 }
 
 // The history alone ------------------------------------------------------------------------
