@@ -27,6 +27,8 @@ public:
     QString setText(const QString& text);
     // Reads the movements' texts ahead of the first letter typed.
     void prepare() { finder_.refresh(log_); }
+    // Gives back the memory of the texts while nothing is searched.
+    void release() { finder_.releaseTexts(); }
     // A query with terms is in force.
     bool searching() const { return !query_.empty(); }
 

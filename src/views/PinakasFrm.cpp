@@ -137,7 +137,10 @@ void PinakasForm::createControls()
     connect(LogGrid->tableModel(), &TableModel::cursorMoved, this, &PinakasForm::showTotals);
     connect(findBar, &FindBar::queryEdited, this, &PinakasForm::findTextEdited);
     connect(findBar, &FindBar::queryConfirmed, this, &PinakasForm::rememberQuery);
-    connect(findBar, &FindBar::closed, this, [this] { LogGrid->setFocus(); });
+    connect(findBar, &FindBar::closed, this, [this] {
+        find_.release();
+        LogGrid->setFocus();
+    });
     setFindHistoryFile(GetIniFileName());
 
     const auto addItem = [this](QAction* item, QKeyCombination key, void (PinakasForm::*click)()) {

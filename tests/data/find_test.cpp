@@ -394,6 +394,10 @@ TEST_F(FindBook, TheFinderReadsTheLogAgainOnlyAfterItChanged)
     movements.deleteRecord();
     EXPECT_EQ(found("ψωμί"), std::vector<int>{});
     EXPECT_EQ(finder.size(), 7u);
+    // Texts given back are read again for the next query that searches them.
+    finder.releaseTexts();
+    EXPECT_EQ(found("φουρνος"), std::vector<int>{});
+    EXPECT_EQ(found("κατ:καφες").size(), 2u);
 }
 
 TEST_F(FindBook, AQueryTypedLetterByLetterFindsWhatItFindsAlone)

@@ -131,6 +131,17 @@ void MovementFinder::clear()
     totals_ = {};
 }
 
+void MovementFinder::releaseTexts()
+{
+    textsRead_ = {};
+    lastQuery_.reset();
+    std::string().swap(descriptions_);
+    std::vector<uint32_t>().swap(descriptionStarts_);
+    std::vector<uint16_t>().swap(categoryOf_);
+    std::vector<std::string>().swap(categories_);
+    std::vector<uint8_t>().swap(hits_);
+}
+
 void MovementFinder::refresh(MemTable& log)
 {
     read(log, !numbersRead_.of(log), !textsRead_.of(log));

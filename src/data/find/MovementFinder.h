@@ -34,6 +34,9 @@ public:
     void refresh(MemTable& log);
     // Forgets what was read, so that the next refresh reads the log again.
     void clear();
+    // Gives back the memory of the folded texts (tens of megabytes for a million
+    // movements); a query that searches texts reads them again.
+    void releaseTexts();
 
     // The physical rows of the movements of the log that the query finds, in the table's
     // order, with their totals. Reads the log first where it changed; its texts only when
