@@ -55,7 +55,7 @@ bool takeImportOption(std::span<const std::string_view> words, size_t& i, Import
         options.keepDuplicates = true;
         return true;
     }
-    return takeValueOption(words, i, "--format", "auto, csv, qif, ofx, xhb, camt or mt940",
+    return takeValueOption(words, i, "--format", "auto, csv, qif, ofx, xhb, camt, mt940 or tmk",
                            options.format) ||
            takeValueOption(words, i, "--columns", "a list such as date=1,description=2,amount=3",
                            options.columns) ||

@@ -31,7 +31,7 @@ std::span<const Command> commands()
          1,
          runSeries},
         {"import",
-         "BOOK FILE [--format auto|csv|qif|ofx|xhb|camt|mt940] [--create] [--dry-run] "
+         "BOOK FILE [--format auto|csv|qif|ofx|xhb|camt|mt940|tmk] [--create] [--dry-run] "
          "[--columns "
          "date=N,description=N,amount=N|debit=N,credit=N,category=N,sign=N,counterpart=N] "
          "[--date-order dmy|mdy|ymd] [--decimal ,|.] [--separator ;|,|tab|pipe] [--encoding "

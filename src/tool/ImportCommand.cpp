@@ -76,7 +76,7 @@ ReadSettings readSettings(const ImportOptions& options)
     if (options.format) {
         const auto format = formatFromName(*options.format);
         if (!format)
-            throw UsageError("το --format είναι auto, csv, qif, ofx, xhb, camt ή mt940");
+            throw UsageError("το --format είναι auto, csv, qif, ofx, xhb, camt, mt940 ή tmk");
         settings.format = *format;
     }
     if (options.encoding) {
@@ -186,6 +186,9 @@ std::string optionFor(const ImportChoiceNeeded& question)
         return "Για εισαγωγή χωρίς μετατροπή δώστε --currency " +
                (question.options().empty() ? std::string("ΝΟΜΙΣΜΑ") : question.options().front()) +
                ".";
+    case ImportChoiceNeeded::Kind::Password:
+        return "Το βιβλίο διαβάζεται με τον κωδικό του βιβλίου προορισμού (TAMISKO_PASSWORD ή "
+               "--password-stdin).";
     case ImportChoiceNeeded::Kind::DateOrder:
         return "Δώστε τη σειρά με --date-order dmy (ημέρα πρώτα) ή --date-order mdy (μήνας πρώτα).";
     }
@@ -225,7 +228,9 @@ int runImport(const Arguments& arguments, std::ostream& out)
 
     ImportFile file;
     try {
-        file = readImportFile(source, settings);
+        ReadSettings withPassword = settings;
+        withPassword.bookPassword = password; // another copy of the book has the same
+        file = readImportFile(source, withPassword);
     } catch (const ImportChoiceNeeded& question) {
         throw Error(source + ": " + question.what() + "\n" + optionFor(question));
     } catch (const ImportError& error) {

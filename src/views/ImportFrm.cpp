@@ -378,6 +378,8 @@ ReadSettings ImportForm::automaticSettings() const
     ReadSettings settings;
     settings.regionalDateOrder = regionalDateOrder(settings_);
     settings.regionalDecimalSign = settings_.decimalSeparator == '.' ? '.' : ',';
+    // Another copy of this book most likely has its password.
+    settings.bookPassword = data_.DocumentPassword;
     return settings;
 }
 
@@ -387,7 +389,7 @@ bool ImportForm::start()
         {QStringLiteral("Εισαγωγή κινήσεων"),
          QStringLiteral(
              "Αντίγραφα κίνησης λογαριασμού (*.csv *.CSV *.txt *.TXT *.tsv *.qif "
-             "*.QIF *.ofx *.OFX *.qfx *.QFX *.xhb *.xml *.XML *.sta *.STA *.940 *.mt940);;"
+             "*.QIF *.ofx *.OFX *.qfx *.QFX *.xhb *.xml *.XML *.sta *.STA *.940 *.mt940 *.tmk);;"
              "Όλα τα αρχεία (*)"),
          QString(), QString(), false});
     return chosen && openFile(*chosen);
@@ -496,6 +498,16 @@ bool ImportForm::askChoice(const ImportChoiceNeeded& question, ReadSettings& req
         if (answer != QMessageBox::Yes || options.empty())
             return false;
         requested.acceptedCurrency = options.front();
+        return true;
+    }
+    case ImportChoiceNeeded::Kind::Password: {
+        std::string password;
+        PasswordEntryRequest request;
+        request.caption = QStringLiteral("Κωδικός");
+        request.prompt = text + QStringLiteral("\nΚωδικός του βιβλίου:");
+        if (!DialogService::instance().askPassword(password, request) || password.empty())
+            return false;
+        requested.bookPassword = password;
         return true;
     }
     case ImportChoiceNeeded::Kind::DateOrder: {

@@ -221,6 +221,50 @@ TEST_F(ImportPlanTest, AnOpeningBalanceStartsOnlyAnEmptyBook)
     EXPECT_TRUE(later.rows[1].include);
 }
 
+std::string sampleBytes(const char* name)
+{
+    const testing::Bytes bytes = testing::readFile(std::string(TAMISKO_SAMPLES_DIR "/") + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A copy of the book (a sync conflict, the book of a second computer) brings in only
+// the movements the book lacks, with their categories by name.
+TEST(BookCopy, BringsInOnlyWhatTheBookLacks)
+{
+    const std::string copy = sampleBytes("household-2021-2023.tmk");
+    DataMod book;
+    book.OpenDocument(TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk");
+    const int movements = book.LogTable.recordCount();
+    const ImportFile file = readImport(copy, {}, "conflict.tmk");
+    EXPECT_EQ(file.settings.format, Format::Book);
+    EXPECT_EQ(file.validRows(), movements);
+    EXPECT_EQ(previewImport(file, book.CatTable, book.LogTable).includedCount(), 0);
+
+    // The book lost its last three movements: the copy gives them back, and only them.
+    int seen = 0;
+    book.LogTable.deleteRecords([&](const RecordView&) { return ++seen > movements - 3; });
+    const ImportPreview p = previewImport(file, book.CatTable, book.LogTable);
+    EXPECT_EQ(p.includedCount(), 3);
+    EXPECT_TRUE(newCategories(p, book.CatTable).empty());
+}
+
+TEST(BookCopy, AProtectedCopyNeedsItsPassword)
+{
+    const std::string copy = sampleBytes("household-2021-2023-protected.tmk");
+    ReadSettings settings;
+    for (const std::string password : {std::string(), cp("λάθος")}) {
+        settings.bookPassword = password;
+        try {
+            readImport(copy, settings, "copy.tmk");
+            FAIL() << "a protected copy was read without its password";
+        } catch (const ImportChoiceNeeded& question) {
+            EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Password);
+        }
+    }
+    settings.bookPassword = cp("δοκιμή");
+    EXPECT_GT(readImport(copy, settings, "copy.tmk").validRows(), 1000);
+}
+
 TEST_F(ImportPlanTest, ImportingTheSameStatementTwiceAddsNothing)
 {
     const std::string csv = "Date;Description;Amount\n"

@@ -132,6 +132,18 @@ TEST_F(ImportCommandTest, AProtectedBookTakesItsPasswordAndStaysProtected)
               dump(kProtectedSample, kPassword)["movements"].size() + 4);
 }
 
+TEST_F(ImportCommandTest, AnotherCopyOfAProtectedBookAddsOnlyWhatIsMissing)
+{
+    const std::string book = copyOf(kProtectedSample);
+    const std::string copy = dir.file("book (conflict).tmk");
+    std::filesystem::copy_file(kProtectedSample, copy);
+    const ToolRun run = runTool({"import", book, copy, "--password-stdin"}, {}, kPassword + "\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(parsed(run)["format"], "tmk");
+    EXPECT_EQ(parsed(run)["imported"], 0);
+    EXPECT_EQ(parsed(run)["duplicates"], dump(book, kPassword)["movements"].size());
+}
+
 TEST_F(ImportCommandTest, FilesThatCannotBeImportedChangeNothing)
 {
     const std::string book = copyOf(kPlainSample);

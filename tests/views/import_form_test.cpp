@@ -1,6 +1,7 @@
 // The import window: the mapping step reads the file again when a setting changes, the
 // preview model shows every row as it would go in, and OK imports in one step that the
 // callback can take back.
+#include "data/Cp1253.h"
 #include "data/DayNumber.h"
 #include "data/import/ImportPlan.h"
 #include "kinisi_fixture.h"
@@ -543,6 +544,21 @@ TEST_F(ImportWindow, ThePreviewSaysWhatTheReaderDecidedOrLeftOut)
     EXPECT_TRUE(form.lblNotices->text().contains("επενδύσεις"));
     EXPECT_TRUE(form.lblNotices->text().contains("ημέρα/μήνας/έτος"));
     EXPECT_TRUE(form.lblNotices->text().contains("Στρογγυλεύτηκαν στα λεπτά 1 ποσά"));
+}
+
+TEST_F(ImportWindow, AProtectedCopyOfTheBookAsksForItsPassword)
+{
+    QFile sample(QStringLiteral(TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray copy = sample.readAll();
+    dialogs.answerPassword(cp1253::fromUtf8OrThrow("δοκιμή"));
+    ASSERT_TRUE(open(copy, QStringLiteral("book (conflict).tmk")));
+    EXPECT_EQ(dialogs.lastQuestion().kind, Kind::PasswordEntry);
+    EXPECT_TRUE(form.isPreviewStep());
+    EXPECT_GT(model().rowCount(), 1000);
+
+    dialogs.answerCancel();
+    EXPECT_FALSE(open(copy, QStringLiteral("book (conflict).tmk")));
 }
 
 TEST_F(ImportWindow, AsksTheOrderOfDatesThatReadBothWays)

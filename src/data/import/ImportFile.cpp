@@ -73,6 +73,8 @@ std::string_view formatName(Format format)
         return "camt";
     case Format::Mt940:
         return "mt940";
+    case Format::Book:
+        return "tmk";
     }
     return "auto";
 }
@@ -81,7 +83,7 @@ std::optional<Format> formatFromName(std::string_view name)
 {
     const std::string lower = lowerAscii(name);
     for (const Format format : {Format::Auto, Format::Delimited, Format::Qif, Format::Ofx,
-                                Format::HomeBank, Format::Camt, Format::Mt940}) {
+                                Format::HomeBank, Format::Camt, Format::Mt940, Format::Book}) {
         if (lower == formatName(format))
             return format;
     }
@@ -117,6 +119,8 @@ ImportChoiceNeeded::ImportChoiceNeeded(Kind kind, const std::string& message,
 
 Format detectFormat(std::string_view content, std::string_view fileName)
 {
+    if (looksLikeBook(content) || lowerAscii(extensionOf(fileName)) == "tmk")
+        return Format::Book;
     const std::string opening = openingOf(content);
     if (opening.starts_with("ofxheader") || opening.find("<ofx>") != std::string::npos ||
         (opening.starts_with("<?xml") && opening.find("<?ofx") != std::string::npos))
@@ -169,6 +173,9 @@ ImportFile readImport(std::string_view content, const ReadSettings& settings,
         break;
     case Format::Mt940:
         file = readMt940(content, used);
+        break;
+    case Format::Book:
+        file = readBookCopy(content, used);
         break;
     case Format::Auto:
     case Format::Delimited:

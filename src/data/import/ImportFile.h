@@ -24,9 +24,10 @@ enum class Format
     HomeBank,
     Camt,  // ISO 20022 camt.053 (and camt.052, camt.054)
     Mt940, // SWIFT MT940
+    Book,  // another copy of a book (.tmk)
 };
 
-// "csv", "qif", "ofx", "xhb", "camt", "mt940" (and "auto").
+// "csv", "qif", "ofx", "xhb", "camt", "mt940", "tmk" (and "auto").
 std::string_view formatName(Format format);
 std::optional<Format> formatFromName(std::string_view name);
 
@@ -70,6 +71,8 @@ struct ReadSettings
     // as it is written (empty: none).
     std::string bookCurrency = "EUR";
     std::string acceptedCurrency;
+    // Another copy of a book: its password (cp1253); empty: none known yet.
+    std::string bookPassword;
 
     // What decides where the file does not: the user's regional order (day first and
     // decimal comma for Greek).
@@ -173,6 +176,7 @@ public:
         Account,   // ReadSettings::account, one of options()
         Currency,  // ReadSettings::acceptedCurrency = options()[0]
         DateOrder, // ReadSettings::dateOrder, one of options() ("dmy", "mdy")
+        Password,  // ReadSettings::bookPassword, of the protected book being read
     };
     ImportChoiceNeeded(Kind kind, const std::string& message, std::vector<std::string> options,
                        std::vector<AccountSummary> accounts = {});
@@ -216,5 +220,8 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings);
 // Whether the opening of a file (lower case) is ISO 20022 or MT940.
 bool looksLikeCamt(std::string_view opening);
 bool looksLikeMt940(std::string_view opening);
+// Another copy of a book: the movements that are in it, with their categories.
+ImportFile readBookCopy(std::string_view content, const ReadSettings& settings);
+bool looksLikeBook(std::string_view content);
 
 } // namespace tamisko::import
