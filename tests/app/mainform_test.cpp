@@ -11,6 +11,7 @@
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
 #include "views/KinisiFrm.h"
+#include "views/PinakasFrm.h"
 #include "widgets/DotMatrixDisplay.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <ostream>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -470,6 +472,33 @@ TEST_F(ProgramWindowsTest, EveryCommandShowsItsWindowEmbeddedInTheClientArea)
     EXPECT_EQ(form->documentWindow(DocumentWindow::Sigrisis), nullptr);
     EXPECT_EQ(form->documentWindow(DocumentWindow::Diaxronika), nullptr);
     EXPECT_EQ(form->documentWindow(DocumentWindow::Pinakas), table);
+}
+
+TEST_F(ProgramWindowsTest, F3ShowsTheTableWithItsFindBarOpen)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    dialogs.answerFile(copyOfSample());
+    form->Open->trigger();
+    processPosted();
+
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    auto* const table = qobject_cast<PinakasForm*>(form->documentWindow(DocumentWindow::Pinakas));
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_TRUE(table->findBar->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), table->findBar->edFind);
+    EXPECT_TRUE(form->mnuData->actions().contains(form->Find));
+    EXPECT_EQ(form->Find->text(), QStringLiteral("Αναζήτηση..."));
+    // No other command of the program or of the table window answers to F3.
+    QList<QAction*> actions = form->findChildren<QAction*>();
+    actions.append(table->findChildren<QAction*>());
+    for (QAction* const action : actions) {
+        if (action != form->Find) {
+            EXPECT_NE(action->shortcut(), QKeySequence(Qt::Key_F3)) << action->text().toStdString();
+        }
+    }
 }
 
 // Keys pressed in the window in front stay there: the windows behind it take neither
