@@ -4,7 +4,9 @@
 // With --iterations=N every benchmark runs exactly N times: a fixed amount of work whose
 // instructions callgrind can count and compare between two builds.
 
+#include "analysis/core/Budget.h"
 #include "analysis/core/Comparison.h"
+#include "analysis/core/Forecast.h"
 #include "analysis/core/TimeSeries.h"
 #include "Baselines.h"
 #include "BookGenerator.h"
@@ -16,6 +18,7 @@
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
 #include "data/RegionalSettings.h"
+#include "data/Schedules.h"
 #include "ImportBench.h"
 
 #include <algorithm>
@@ -216,6 +219,70 @@ void timeSeries(benchmark::State& state, Book& b, int length)
         auto grid = series::FillSeriesGrid(b.module.LogTable, length, b.module.FirstDate,
                                            b.module.LastDate, settings);
         benchmark::DoNotOptimize(grid);
+    }
+}
+
+// A budget line for each of the book's categories from its first month, carried over,
+// so that the figures of the last month walk every month of the book.
+std::vector<BudgetLine> budgetLinesOf(Book& b)
+{
+    std::vector<BudgetLine> lines;
+    const Month first = Month::containing(static_cast<int32_t>(b.module.FirstDate));
+    const int number = b.module.CatTable.fieldByName("CatNum").index();
+    for (int row = 0; row < b.module.CatTable.rowCount(); ++row) {
+        const auto catNum = static_cast<int32_t>(b.module.CatTable.valueAt(row, number).toInt64());
+        lines.push_back({catNum, row % 5 == 0 ? BudgetKind::Receipts : BudgetKind::Payments, first,
+                         BudgetAmounts::monthly(25000 + 100 * row), true});
+    }
+    return lines;
+}
+
+// Fifty monthly schedules over the book's categories, none of their occurrences handled
+// since the last year of the book.
+std::vector<Schedule> schedulesOf(Book& b, const std::vector<BudgetLine>& lines)
+{
+    std::vector<Schedule> schedules;
+    for (int i = 0; i < 50; ++i) {
+        Schedule schedule;
+        schedule.name = "s" + std::to_string(i);
+        schedule.catNum = lines[static_cast<size_t>(i) % lines.size()].catNum;
+        schedule.pliromi = 10.0 + i;
+        schedule.start = static_cast<int32_t>(b.module.LastDate) - 365;
+        schedule.rule = "FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(i % 28 + 1);
+        schedules.push_back(schedule);
+    }
+    return schedules;
+}
+
+void budgetMonthView(benchmark::State& state, Book& b)
+{
+    restoreFileOrder(b);
+    const std::vector<BudgetLine> lines = budgetLinesOf(b);
+    const Month month = Month::containing(static_cast<int32_t>(b.module.LastDate));
+    for (auto _ : state) {
+        auto view = analysis::budgetView(b.module.LogTable, b.module.CatTable, lines, month, month);
+        benchmark::DoNotOptimize(view);
+    }
+}
+
+// What the balance-course window computes: the schedules' pending occurrences, then the
+// twelve months behind and the twelve ahead in one pass.
+void balanceCourse(benchmark::State& state, Book& b)
+{
+    restoreFileOrder(b);
+    const std::vector<BudgetLine> lines = budgetLinesOf(b);
+    const std::vector<Schedule> schedules = schedulesOf(b, lines);
+    const auto today = static_cast<int32_t>(b.module.LastDate);
+    for (auto _ : state) {
+        const analysis::ScheduledAmounts scheduled =
+            analysis::scheduledAmounts(schedules, (Month::containing(today) + 11).lastDay());
+        analysis::ForecastRequest request;
+        request.today = today;
+        request.lines = lines;
+        request.pending = scheduled.pending;
+        request.scheduledCategories = scheduled.categories;
+        auto course = analysis::balanceCourse(b.module.LogTable, request, 12);
+        benchmark::DoNotOptimize(course);
     }
 }
 
@@ -658,6 +725,10 @@ std::vector<Operation> operations()
          [](auto& s, auto& b) { timeSeries(s, b, 30); }, summaryPass, 2},
         {"time series, length 365", "RecomputeSummary's pass",
          [](auto& s, auto& b) { timeSeries(s, b, 365); }, summaryPass, 2},
+        {"budget month view, 30 lines", "RecomputeSummary's pass", budgetMonthView, summaryPass, 2,
+         100},
+        {"balance course, 50 schedules", "RecomputeSummary's pass", balanceCourse, summaryPass, 2,
+         100},
         {"  (context) comparison", "loop summing by category", compareWholeSpan, totalsLoop},
         {"  (context) time series, 1", "loop summing by category",
          [](auto& s, auto& b) { timeSeries(s, b, 1); }, totalsLoop},

@@ -115,6 +115,9 @@ void BudgetForm::build()
     createLinesTab();
     createActions();
     showMonth(currentMonth());
+    // A new line starts from this month.
+    cbFromMonth->setCurrentIndex(currentMonth().month() - 1);
+    edFromYear->setValue(currentMonth().year());
     setActiveControl(cbMonth);
 }
 
@@ -159,7 +162,7 @@ void BudgetForm::createViewTab()
     auto* layout = new QVBoxLayout(ViewTab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ViewGrid);
-    PageControl->addTab(ViewTab, QStringLiteral("Πορεία του μήνα"));
+    PageControl->addTab(ViewTab, QStringLiteral("Πο&ρεία του μήνα"));
 }
 
 void BudgetForm::createLinesTab()
@@ -187,7 +190,7 @@ void BudgetForm::createLinesTab()
     fromRow->addWidget(edFromYear);
     fromRow->addStretch(1);
 
-    rbMonthly = new QRadioButton(QStringLiteral("Ίδιο ποσό &κάθε μήνα:"), editor);
+    rbMonthly = new QRadioButton(QStringLiteral("Ί&διο ποσό κάθε μήνα:"), editor);
     edMonthly = amountEdit(editor, settings_);
     rbByMonth = new QRadioButton(QStringLiteral("Ποσό &ανά μήνα:"), editor);
     rbMonthly->setChecked(true);
@@ -199,7 +202,7 @@ void BudgetForm::createLinesTab()
         months->addWidget(label, month / 4 * 2, month % 4);
         months->addWidget(edMonths[size_t(month)], month / 4 * 2 + 1, month % 4);
     }
-    cbCarry = new QCheckBox(QStringLiteral("&Μεταφορά του υπολοίπου στον επόμενο μήνα"), editor);
+    cbCarry = new QCheckBox(QStringLiteral("Μεταφορά του &υπολοίπου στον επόμενο μήνα"), editor);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Κατηγορία:"), cbCategory);
@@ -235,7 +238,7 @@ void BudgetForm::createLinesTab()
     layout->addWidget(LinesGrid, 1);
     layout->addWidget(editor);
     layout->addLayout(buttons);
-    PageControl->addTab(LinesTab, QStringLiteral("Γραμμές"));
+    PageControl->addTab(LinesTab, QStringLiteral("&Γραμμές"));
 }
 
 void BudgetForm::createActions()

@@ -141,7 +141,11 @@ void BudgetBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     QRect filled = frame;
     filled.setWidth(qRound(frame.width() * std::min(share, 1.0)));
-    painter->fillRect(filled, ink.lighter(share > 1.0 ? 100 : 130));
+    // Over budget: a light shade of the error colour, so that the percentage stays legible.
+    const QColor fill = index.data(Qt::ForegroundRole).canConvert<QColor>()
+                            ? QColor::fromHsv(ink.hsvHue(), 110, 240)
+                            : ink.lighter(130);
+    painter->fillRect(filled, fill);
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawRect(frame.adjusted(0, 0, -1, -1));
     painter->setPen(option.palette.color(QPalette::Text));

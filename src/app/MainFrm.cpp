@@ -162,8 +162,8 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
                  Help,       PrintAction, EuroComputer, NewKinisi, ImportMovements, Find},
       UndoImport(newAction(QStringLiteral("Αναίρεση εισαγωγής"), -1)),
       RestoreBackup(newAction(QStringLiteral("Επαναφορά αντιγράφου..."), -1)),
-      Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1)),
-      BalanceCourse(newAction(QStringLiteral("Πορεία υπολοίπου"), -1)),
+      Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1, Qt::Key_F11)),
+      BalanceCourse(newAction(QStringLiteral("Πορεία υπολοίπου"), -1, Qt::Key_F12)),
       FMH(new FileMenuHandler(this)), settings_(settings),
       safety_(std::make_unique<BookSafety>(
           [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); }))

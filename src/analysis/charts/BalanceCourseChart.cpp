@@ -1,7 +1,9 @@
 #include "analysis/charts/BalanceCourseChart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPainter>
@@ -37,6 +39,8 @@ BalanceCourseChart::BalanceCourseChart(QWidget* parent)
         chart->addSeries(series);
     monthAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     balanceAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    // Room for steps of a nice size between the lowest and the highest balance.
+    balanceAxis_->setTickCount(9);
     chart->addAxis(monthAxis_, Qt::AlignBottom);
     chart->addAxis(balanceAxis_, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
@@ -57,14 +61,13 @@ void BalanceCourseChart::setCourse(const std::vector<Point>& behind,
     behind_->clear();
     ahead_->clear();
     lowest_->clear();
-    for (const QString& label : monthAxis_->categoriesLabels())
-        monthAxis_->remove(label);
+    monthLabels_.clear();
 
     double low = 0;
     double high = 0;
     int x = 0;
-    const auto addLabel = [this](const QString& label, int position) {
-        monthAxis_->append(label, position);
+    const auto addLabel = [this](const QString& label, int) {
+        monthLabels_.append(label);
     };
     for (const Point& point : behind) {
         behind_->append(x, point.balance);
@@ -86,9 +89,33 @@ void BalanceCourseChart::setCourse(const std::vector<Point>& behind,
         ++x;
     }
     monthAxis_->setRange(0, std::max(x - 1, 1));
+    labelMonths();
     const double margin = std::max((high - low) * 0.08, 1.0);
     balanceAxis_->setRange(low - margin, high + margin);
     balanceAxis_->applyNiceNumbers();
+}
+
+void BalanceCourseChart::labelMonths()
+{
+    for (const QString& label : monthAxis_->categoriesLabels())
+        monthAxis_->remove(label);
+    if (monthLabels_.isEmpty())
+        return;
+    const QFontMetricsF metrics(monthAxis_->labelsFont());
+    qreal widest = 0;
+    for (const QString& label : monthLabels_)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal room = chart()->plotArea().width() / std::max<qsizetype>(monthLabels_.size(), 1);
+    const int step = room > 0 ? std::max(1, static_cast<int>(std::ceil(widest * 1.4 / room))) : 1;
+    for (int i = 0; i < monthLabels_.size(); i += step)
+        monthAxis_->append(monthLabels_[i], i);
+}
+
+void BalanceCourseChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    chart()->layout()->activate(); // the plot's width at the new size
+    labelMonths();
 }
 
 void BalanceCourseChart::fitSceneToView()
@@ -98,6 +125,7 @@ void BalanceCourseChart::fitSceneToView()
         return;
     chart()->resize(size);
     chart()->layout()->activate();
+    labelMonths();
 }
 
 void BalanceCourseChart::paintChart(QPainter& painter, const QRectF& target)

@@ -44,8 +44,13 @@ public:
     void paintChart(QPainter& painter, const QRectF& target) override;
     std::unique_ptr<PaintableChart> snapshot() const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fitSceneToView();
+    // Labels the months under the plot, every one or every few of them as room allows.
+    void labelMonths();
 
     RegionalSettings settings_;
     QLineSeries* behind_;
@@ -56,6 +61,7 @@ private:
     std::vector<Point> behindPoints_;
     std::vector<Point> aheadPoints_;
     int lowestIndex_ = -1;
+    QStringList monthLabels_;
     QString note_;
 };
 
