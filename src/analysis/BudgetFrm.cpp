@@ -207,7 +207,10 @@ void BudgetForm::createLinesTab()
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Κατηγορία:"), cbCategory);
     form->addRow(QStringLiteral("&Είδος:"), cbKind);
-    form->addRow(QStringLiteral("Α&πό:"), fromRow);
+    // A label of a layout has no buddy of its own: the month list is it.
+    auto* fromLabel = new QLabel(QStringLiteral("Α&πό:"), editor);
+    fromLabel->setBuddy(cbFromMonth);
+    form->addRow(fromLabel, fromRow);
     form->addRow(rbMonthly, edMonthly);
     form->addRow(rbByMonth, months);
     form->addRow(cbCarry);
