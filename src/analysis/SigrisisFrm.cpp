@@ -11,6 +11,7 @@
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
 #include "platform/DialogService.h"
+#include "platform/OutputFiles.h"
 #include "platform/Text.h"
 #include "reports/SigrisisRpt.h"
 #include "widgets/SideTabWidget.h"
@@ -375,7 +376,8 @@ void SigrisisForm::itemExportClick()
         return;
     try {
         const KeepCursor keep(ResultsTable);
-        ExportTableToTextFile(ResultsTable, QFile::encodeName(*fileName).toStdString(), settings_);
+        ExportTableToTextFile(ResultsTable, QFile::encodeName(*fileName).toStdString(), settings_,
+                              outputFilePermissions());
     } catch (const std::exception& error) {
         db::reportError(error);
     }

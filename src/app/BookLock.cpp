@@ -1,64 +1,67 @@
 #include "app/BookLock.h"
 
-#include "data/LockFile.h"
+#include "data/FilePaths.h"
 #include "platform/DialogService.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 
 namespace tamisko {
 namespace {
 
-QString lockPathFor(const QString& book)
+std::string nativeName(const QString& path)
 {
-    const QFileInfo info(book);
-    const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    return QFile::decodeName(lockFileNameFor(QFile::encodeName(path).toStdString()).c_str());
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
 
-BookLock::BookLock(const QString& book)
-    : book_(book), lock_(std::make_unique<QLockFile>(lockPathFor(book)))
+QString resolvedBook(const QString& book)
 {
-    // A book stays open for hours: only a gone process makes the lock stale.
-    lock_->setStaleLockTime(0);
+    return QFile::decodeName(resolvedBookPath(nativeName(book)).c_str());
 }
+
+// The lock file of QLockFile's format and protocol, judged stale by the core's rules,
+// which the tool shares.
+BookLock::BookLock(const QString& book)
+    : book_(book), lock_(lockFileNameFor(resolvedBookPath(nativeName(book))))
+{}
 
 BookLock::~BookLock() = default;
 
 bool BookLock::tryLock()
 {
-    return lock_->tryLock(0);
+    result_ = lock_.tryLock();
+    return result_ == LockFile::Result::Locked;
 }
 
 bool BookLock::isLocked() const
 {
-    return lock_->isLocked();
+    return lock_.isLocked();
 }
 
 bool BookLock::heldByOther() const
 {
-    return !lock_->isLocked() && lock_->error() == QLockFile::LockFailedError;
+    return result_ == LockFile::Result::HeldByOther;
 }
 
 QString BookLock::holder() const
 {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock_->getLockInfo(&pid, &host, &application))
+    const std::optional<LockOwner> owner = lock_.owner();
+    if (!owner)
         return QStringLiteral("άλλο πρόγραμμα");
-    const QDateTime since = QFileInfo(lock_->fileName()).lastModified();
+    const QString application = QString::fromStdString(owner->appName);
     QString text = QStringLiteral("το πρόγραμμα «%1» (διεργασία %2)")
                        .arg(application.isEmpty() ? QStringLiteral(";") : application)
-                       .arg(pid);
-    if (!host.isEmpty())
-        text += QStringLiteral(" στον υπολογιστή «%1»").arg(host);
-    if (since.isValid())
-        text += QStringLiteral(" από %1").arg(since.toString(QStringLiteral("d/M/yyyy HH:mm")));
+                       .arg(owner->pid);
+    if (!owner->hostName.empty())
+        text += QStringLiteral(" στον υπολογιστή «%1»").arg(QString::fromStdString(owner->hostName));
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           owner->since.time_since_epoch())
+                           .count();
+    if (since > 0)
+        text += QStringLiteral(" από %1").arg(QDateTime::fromMSecsSinceEpoch(since).toString(
+            QStringLiteral("d/M/yyyy HH:mm")));
     return text;
 }
 

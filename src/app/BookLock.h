@@ -1,9 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <QString>
+#include "data/LockFile.h"
 
-class QLockFile;
+#include <memory>
+
+#include <QString>
 
 namespace tamisko {
 
@@ -16,7 +17,8 @@ enum class BookAccess
 };
 
 // The lock beside a book that keeps a second copy of the program (here or on another
-// computer) from writing it too. A stale lock, whose process is gone, is taken over.
+// computer) and tamisko-tool from writing it too: the lock file of the book's resolved
+// path, whichever link reached it. A stale lock, whose process is gone, is taken over.
 class BookLock
 {
 public:
@@ -38,12 +40,17 @@ public:
 
 private:
     QString book_;
-    std::unique_ptr<QLockFile> lock_;
+    LockFile lock_;
+    LockFile::Result result_ = LockFile::Result::Failed;
 };
 
 // Takes the book's lock, asking "Σε χρήση" when another program holds it: read-only,
 // open anyway (the lock stays the other's), or cancel. The lock is returned taken, or
 // null when it is not ours.
 BookAccess lockBookForOpening(const QString& book, std::unique_ptr<BookLock>& lock);
+
+// The resolved path of a book (resolvedBookPath), the one name its lock, its backups and
+// its recovery copy go by.
+QString resolvedBook(const QString& book);
 
 } // namespace tamisko

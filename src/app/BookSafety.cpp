@@ -1,8 +1,8 @@
 #include "app/BookSafety.h"
 
 #include "app/RecoveryCopies.h"
-#include "data/Backups.h"
 #include "data/Errors.h"
+#include "data/FilePaths.h"
 #include "platform/DialogService.h"
 #include "platform/UserFolders.h"
 
@@ -18,15 +18,9 @@ std::string nativeName(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-QString samePathForm(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-}
-
 bool sameFile(const QString& a, const QString& b)
 {
-    return !a.isEmpty() && !b.isEmpty() && samePathForm(a) == samePathForm(b);
+    return !a.isEmpty() && !b.isEmpty() && resolvedBook(a) == resolvedBook(b);
 }
 
 } // namespace
@@ -46,20 +40,24 @@ BookSafety::~BookSafety()
 BookAccess BookSafety::prepareOpen(const QString& book)
 {
     pendingLock_.reset();
+    // A book this user may not write opens for reading only, without taking its lock:
+    // a save there would fail, or replace a file that is not theirs.
+    if (QFileInfo::exists(book) && !isBookWritable(nativeName(book)))
+        return BookAccess::ReadOnly;
     // Opened again by this very program: the lock is ours already.
     if (lock_ && sameFile(book, lock_->book()))
         return BookAccess::ReadWrite;
     return lockBookForOpening(book, pendingLock_);
 }
 
-void BookSafety::opened(const QString& book, BookAccess access)
+void BookSafety::opened(const QString& book, BookAccess access, const FileFingerprint& read)
 {
     if (!(lock_ && sameFile(book, lock_->book())))
         lock_ = std::move(pendingLock_);
     pendingLock_.reset();
     readOnly_ = access == BookAccess::ReadOnly;
-    remember(book);
-    recovery_->begin(samePathForm(book), book);
+    remember(book, read);
+    recovery_->begin(resolvedBook(book), book);
 }
 
 void BookSafety::openFailed()
@@ -85,14 +83,13 @@ void BookSafety::recovered(RecoveryCopy& copy, const QString& name)
     recovery_->adopt(copy, name);
 }
 
-void BookSafety::remember(const QString& book)
+void BookSafety::remember(const QString& book, const FileFingerprint& fingerprint)
 {
     book_ = book;
-    try {
-        fingerprint_ = fingerprintFile(nativeName(book));
-    } catch (const Error&) {
+    if (fingerprint.exists)
+        fingerprint_ = fingerprint;
+    else
         fingerprint_.reset();
-    }
 }
 
 FileMenuHandler::SaveCheck BookSafety::checkBeforeSave(const QString& book)
@@ -146,7 +143,7 @@ FileMenuHandler::SaveCheck BookSafety::checkBeforeSave(const QString& book)
 
 bool BookSafety::prepareSave(const QString& target)
 {
-    finishBackup();
+    finishBackup(nullptr);
     pendingLock_.reset();
     // The open book is written under its own lock, or, opened anyway, under none; a
     // book opened for reading only is written only once its lock is free.
@@ -168,32 +165,41 @@ bool BookSafety::prepareSave(const QString& target)
 
 void BookSafety::keepBackup(const QString& target)
 {
-    // The bytes are read now, before the save replaces them; they are written into the
-    // backup folder while the save encodes and writes the book, and the save waits for
-    // that only when it is done (finishBackup).
+    // The version the save replaces is read now; it is written into the backup folder
+    // while the save encodes and writes the book, and taken back if the save then fails
+    // or writes the very same bytes (finishBackup), so the backups hold distinct versions.
     try {
-        std::optional<BackupFolder::PresentBytes> present =
-            BackupFolder::read(nativeName(target), localTimeNow());
-        if (!present)
+        std::optional<BookVersion> replaced = BackupFolder::read(nativeName(target));
+        if (!replaced)
             return;
         backupTarget_ = target;
         backupWriting_ =
             std::async(std::launch::async, [folder = BackupFolder(nativeName(backupFolder_)),
-                                            present = std::move(*present)] {
-                folder.write(present);
-                folder.rotate(present.bookPath, present.when);
+                                            replaced = std::move(*replaced)] {
+                PendingBackup pending;
+                pending.bookPath = replaced.bookPath;
+                pending.size = replaced.bytes.size();
+                pending.digest = sha256(replaced.bytes);
+                pending.written = folder.write(replaced);
+                return pending;
             });
     } catch (const std::exception& error) {
         reportBackupFailure(target, error);
     }
 }
 
-void BookSafety::finishBackup()
+void BookSafety::finishBackup(const FileFingerprint* written)
 {
     if (!backupWriting_.valid())
         return;
     try {
-        backupWriting_.get();
+        const PendingBackup pending = backupWriting_.get();
+        if (written == nullptr ||
+            BackupFolder::sameBytes(pending.size, pending.digest, *written)) {
+            BackupFolder::withdraw(pending.written);
+            return;
+        }
+        BackupFolder(nativeName(backupFolder_)).rotate(pending.bookPath, localTimeNow());
     } catch (const std::exception& error) {
         reportBackupFailure(backupTarget_, error);
     }
@@ -213,22 +219,22 @@ void BookSafety::reportBackupFailure(const QString& target, const std::exception
             .arg(target, backupFolder_, QString::fromStdString(error.what())));
 }
 
-void BookSafety::saved(const QString& target, const QString& name)
+void BookSafety::saved(const QString& target, const QString& name, const FileFingerprint& written)
 {
-    finishBackup();
+    finishBackup(&written);
     if (pendingLock_)
         lock_ = std::move(pendingLock_);
     else if (!sameFile(target, book_))
         lock_.reset();
     readOnly_ = false;
-    remember(target);
+    remember(target, written);
     recovery_->discard();
-    recovery_->rename(samePathForm(target), name);
+    recovery_->rename(resolvedBook(target), name);
 }
 
 void BookSafety::saveFailed()
 {
-    finishBackup();
+    finishBackup(nullptr);
     pendingLock_.reset();
 }
 

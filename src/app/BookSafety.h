@@ -3,6 +3,7 @@
 #include "app/BookLock.h"
 #include "app/FileMenuHdl.h"
 #include "app/RecoveryWriter.h"
+#include "data/Backups.h"
 #include "data/FileFingerprint.h"
 
 #include <exception>
@@ -33,9 +34,11 @@ public:
     // The named book that is open, empty when none is (or it is an unsaved copy).
     const QString& book() const { return book_; }
 
-    // Before opening: takes the book's lock or asks what to do.
+    // Before opening: takes the book's lock or asks what to do; a book this user may not
+    // write opens for reading only.
     BookAccess prepareOpen(const QString& book);
-    void opened(const QString& book, BookAccess access);
+    // The book was opened; `read` is what its file was as the open read it.
+    void opened(const QString& book, BookAccess access, const FileFingerprint& read);
     void openFailed();
 
     // A new document, or an unsaved copy (a backup opened, say) named so.
@@ -47,7 +50,9 @@ public:
     // Before any save: the target's lock when it is another book, and the backup of the
     // file it replaces. False when another program holds the target.
     bool prepareSave(const QString& target);
-    void saved(const QString& target, const QString& name);
+    // The save wrote `written`: the replaced version is kept unless the bytes are the same.
+    void saved(const QString& target, const QString& name, const FileFingerprint& written);
+    // A failed save keeps no backup.
     void saveFailed();
 
     void changed() { recovery_->changed(); }
@@ -55,10 +60,20 @@ public:
     void closed();
 
 private:
+    struct PendingBackup
+    {
+        std::string bookPath;
+        uint64_t size = 0;
+        Sha256Digest digest{};
+        BackupFolder::Written written;
+    };
+
     void keepBackup(const QString& target);
-    void finishBackup();
+    // Waits for the backup of the replaced version and keeps it after a save that wrote
+    // other bytes; takes it back after a failed save (nullptr) or the same bytes.
+    void finishBackup(const FileFingerprint* written);
     void reportBackupFailure(const QString& target, const std::exception& error);
-    void remember(const QString& book);
+    void remember(const QString& book, const FileFingerprint& fingerprint);
 
     QString backupFolder_;
     std::unique_ptr<RecoveryWriter> recovery_;
@@ -68,7 +83,7 @@ private:
     std::optional<FileFingerprint> fingerprint_;
     bool readOnly_ = false;
     bool backupFailureReported_ = false;
-    std::future<void> backupWriting_; // the backup of the file a save replaces
+    std::future<PendingBackup> backupWriting_; // the backup of the file a save replaces
     QString backupTarget_;
 };
 

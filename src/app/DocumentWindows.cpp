@@ -5,7 +5,9 @@
 #include "analysis/diaxFrm.h"
 #include "analysis/SigrisisFrm.h"
 #include "app/MainFrm.h"
+#include "data/DataMdl.h"
 #include "platform/Help.h"
+#include "platform/OutputFiles.h"
 #include "views/CatFrm.h"
 #include "views/ImportFrm.h"
 #include "views/KinisiFrm.h"
@@ -59,6 +61,8 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
         return form;
     });
     mainForm.setImportCommand(startImport);
+    // Exports and PDFs of a protected book are for its owner's eyes only.
+    setProtectedDocumentTest([&data] { return !data.DocumentPassword.empty(); });
 }
 
 void startImport(QWidget& importWindow)

@@ -533,7 +533,7 @@ bool MainForm::FMHOpen(const QString& Filename)
         passwordAsked_ = false;
         data_->OpenDocument(fileNameBytes(Filename));
         EnableAllActions();
-        safety_->opened(Filename, access);
+        safety_->opened(Filename, access, data_->fileFingerprint());
         FMH->setReadOnly(access == BookAccess::ReadOnly);
         return true;
     } catch (const SilentAbort&) {
@@ -571,7 +571,7 @@ bool MainForm::FMHSave(const QString& Filename)
         return false;
     try {
         data_->SaveDocument(fileNameBytes(Filename));
-        safety_->saved(Filename, Filename);
+        safety_->saved(Filename, Filename, data_->fileFingerprint());
         FMH->setReadOnly(false);
         withdrawImportUndo();
         return true;

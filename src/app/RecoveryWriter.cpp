@@ -22,6 +22,12 @@ struct RecoveryWriter::Session
     QString book;
     QString name;
     std::shared_ptr<QLockFile> lock;
+
+    // The newest copy waiting for the worker: one at most, however slow the writes, so
+    // that a slow disk costs neither memory nor a queue of stale copies.
+    std::mutex pendingMutex;
+    std::optional<std::vector<uint8_t>> pending;
+    bool writeQueued = false;
 };
 
 namespace {
@@ -39,8 +45,15 @@ QString newId()
 
 } // namespace
 
-RecoveryWriter::RecoveryWriter(QString folder, Snapshot snapshot, QObject* parent)
-    : QObject(parent), session_(std::make_shared<Session>()), snapshot_(std::move(snapshot))
+void RecoveryWriter::writeCopyFile(const QString& path, std::span<const uint8_t> bytes)
+{
+    ReplaceFileContents(nativeName(path), bytes, 0600);
+}
+
+RecoveryWriter::RecoveryWriter(QString folder, Snapshot snapshot, QObject* parent,
+                               CopyWriter writeCopy)
+    : QObject(parent), session_(std::make_shared<Session>()), snapshot_(std::move(snapshot)),
+      writeCopy_(writeCopy ? std::move(writeCopy) : CopyWriter(&RecoveryWriter::writeCopyFile))
 {
     session_->folder = std::move(folder);
     session_->id = newId();
@@ -113,7 +126,24 @@ void RecoveryWriter::writeNow()
     std::vector<uint8_t> bytes = snapshot_();
     if (bytes.size() <= 1)
         return;
-    pool_.start([session = session_, bytes = std::move(bytes)] {
+    {
+        // A write already waiting takes these bytes instead of its own.
+        const std::lock_guard guard(session_->pendingMutex);
+        session_->pending = std::move(bytes);
+        if (session_->writeQueued)
+            return;
+        session_->writeQueued = true;
+    }
+    pool_.start([session = session_, writeCopy = writeCopy_] {
+        std::optional<std::vector<uint8_t>> taken;
+        {
+            const std::lock_guard guard(session->pendingMutex);
+            taken.swap(session->pending);
+            session->writeQueued = false;
+        }
+        if (!taken)
+            return; // discarded meanwhile
+        const std::vector<uint8_t>& bytes = *taken;
         const std::lock_guard guard(session->mutex);
         if (!QDir().mkpath(session->folder))
             return;
@@ -132,9 +162,8 @@ void RecoveryWriter::writeNow()
                 std::span(reinterpret_cast<const uint8_t*>(description.data()),
                           static_cast<size_t>(description.size())),
                 0600);
-            ReplaceFileContents(
-                nativeName(recoveryFilePath(session->folder, session->id, QStringLiteral(".tmk"))),
-                bytes, 0600);
+            writeCopy(recoveryFilePath(session->folder, session->id, QStringLiteral(".tmk")),
+                      bytes);
         } catch (const std::exception& error) {
             // The document itself is untouched; the next change tries again.
             qWarning("Recovery copy not written: %s", error.what());
@@ -145,6 +174,10 @@ void RecoveryWriter::writeNow()
 void RecoveryWriter::discard()
 {
     timer_.stop();
+    {
+        const std::lock_guard guard(session_->pendingMutex);
+        session_->pending.reset();
+    }
     pool_.start([session = session_] {
         const std::lock_guard guard(session->mutex);
         removeRecoveryCopy(session->folder, session->id);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -16,7 +18,8 @@ struct RecoveryCopy;
 // Keeps a recovery copy of the document while it has unsaved changes: a change starts a
 // timer, and when it fires the document's bytes are taken on this thread (quick, in
 // memory) and written to the recovery folder on a worker thread, so the user never
-// waits for the disk. Writes and removals run one after the other in the order asked.
+// waits for the disk. Writes and removals run one after the other in the order asked;
+// while a write is slower than the delay, only the newest copy waits for the next one.
 class RecoveryWriter final : public QObject
 {
     Q_OBJECT
@@ -24,8 +27,12 @@ class RecoveryWriter final : public QObject
 public:
     static constexpr int kDelayMilliseconds = 5000;
     using Snapshot = std::function<std::vector<uint8_t>()>;
+    // Writes the document's copy to its path, on the worker thread; throws on failure.
+    using CopyWriter = std::function<void(const QString& path, std::span<const uint8_t> bytes)>;
 
-    RecoveryWriter(QString folder, Snapshot snapshot, QObject* parent = nullptr);
+    // The copy is written by writeCopy, by default the owner's-only file it names.
+    RecoveryWriter(QString folder, Snapshot snapshot, QObject* parent = nullptr,
+                   CopyWriter writeCopy = {});
     // Waits for the writes asked for; the copy stays, as after a crash, unless removed.
     ~RecoveryWriter() override;
 
@@ -54,9 +61,11 @@ private:
     struct Session;
 
     void newSession();
+    static void writeCopyFile(const QString& path, std::span<const uint8_t> bytes);
 
     std::shared_ptr<Session> session_;
     Snapshot snapshot_;
+    CopyWriter writeCopy_;
     QTimer timer_;
     QThreadPool pool_;
 };

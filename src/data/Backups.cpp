@@ -5,15 +5,18 @@
 #include "data/DocumentFile.h"
 #include "data/FileCipher.h"
 #include "data/FileFingerprint.h"
+#include "data/FilePaths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,9 +32,22 @@ constexpr size_t kTailLength = kStampLength + 1 + 8 + kExtension.size();
 
 fs::path bookPathFor(const std::string& bookPath)
 {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(fs::absolute(bookPath), error);
-    return error ? fs::absolute(bookPath) : canonical;
+    return resolvedBookPath(bookPath);
+}
+
+// The part of a backup's name before its stamp: the book's name, shortened to leave room
+// for the stamp and the digest.
+std::string namePrefix(const fs::path& book, size_t nameLimit)
+{
+    return fittedFileName(book.stem().string(), kTailLength, nameLimit);
+}
+
+std::chrono::system_clock::time_point modificationTime(const struct stat& info)
+{
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
 }
 
 std::string pathDigest(const fs::path& book)
@@ -51,7 +67,24 @@ std::chrono::sys_days dayOf(const LocalTime& time)
                                        std::chrono::day(static_cast<unsigned>(time.day)));
 }
 
-std::vector<uint8_t> fileBytes(const std::string& path, bool& exists)
+LocalTime nextMillisecond(LocalTime time)
+{
+    if (++time.millisecond < 1000)
+        return time;
+    std::tm parts{};
+    parts.tm_year = time.year - 1900;
+    parts.tm_mon = time.month - 1;
+    parts.tm_mday = time.day;
+    parts.tm_hour = time.hour;
+    parts.tm_min = time.minute;
+    parts.tm_sec = time.second + 1;
+    parts.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&parts);
+    return localTimeOf(std::chrono::system_clock::from_time_t(seconds));
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path, bool& exists,
+                               std::chrono::system_clock::time_point& modified)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     exists = fd >= 0;
@@ -63,8 +96,11 @@ std::vector<uint8_t> fileBytes(const std::string& path, bool& exists)
     std::vector<uint8_t> bytes;
     struct stat status
     {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        reserveLarge(bytes, static_cast<size_t>(status.st_size)); // read without regrowing
+    if (::fstat(fd, &status) == 0) {
+        modified = modificationTime(status);
+        if (status.st_size > 0)
+            reserveLarge(bytes, static_cast<size_t>(status.st_size)); // read without regrowing
+    }
     uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -103,19 +139,20 @@ LocalTime localTimeNow()
     return localTimeOf(std::chrono::system_clock::now());
 }
 
-std::string backupFileName(const std::string& bookPath, const LocalTime& when)
+std::string backupFileName(const std::string& bookPath, const LocalTime& when, size_t nameLimit)
 {
     const fs::path book = bookPathFor(bookPath);
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d.%03d ", when.year,
                   when.month, when.day, when.hour, when.minute, when.second, when.millisecond);
-    return book.stem().string() + stamp + pathDigest(book) + std::string(kExtension);
+    return namePrefix(book, nameLimit) + stamp + pathDigest(book) + std::string(kExtension);
 }
 
-std::optional<LocalTime> backupTime(const std::string& fileName, const std::string& bookPath)
+std::optional<LocalTime> backupTime(const std::string& fileName, const std::string& bookPath,
+                                    size_t nameLimit)
 {
     const fs::path book = bookPathFor(bookPath);
-    const std::string prefix = book.stem().string();
+    const std::string prefix = namePrefix(book, nameLimit);
     const std::string suffix = " " + pathDigest(book) + std::string(kExtension);
     if (fileName.size() != prefix.size() + kTailLength || !fileName.starts_with(prefix) ||
         !fileName.ends_with(suffix))
@@ -163,6 +200,28 @@ std::vector<std::string> backupsToRemove(std::span<const Backup> backups, const 
     return removed;
 }
 
+std::string userBackupFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (data != nullptr && fs::path(data).is_absolute()) {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string homeFolder = home != nullptr && *home != '\0' ? home : "";
+        if (homeFolder.empty()) {
+            struct passwd entry
+            {};
+            struct passwd* found = nullptr;
+            char buffer[4096];
+            if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+                homeFolder = found->pw_dir;
+        }
+        base = fs::path(homeFolder) / ".local/share";
+    }
+    return (base / "tamisko/backups").lexically_normal().string();
+}
+
 std::optional<int> readableMovementCount(const std::string& path, const std::string& password)
 {
     try {
@@ -184,45 +243,79 @@ std::optional<int> readableMovementCount(const std::string& path, const std::str
 
 BackupFolder::BackupFolder(std::string folder) : folder_(std::move(folder)) {}
 
-std::optional<std::string> BackupFolder::keep(const std::string& bookPath,
-                                              const LocalTime& now) const
-{
-    const std::optional<PresentBytes> present = read(bookPath, now);
-    if (!present)
-        return std::nullopt;
-    return write(*present);
-}
-
-std::optional<BackupFolder::PresentBytes> BackupFolder::read(const std::string& bookPath,
-                                                             const LocalTime& now)
+std::optional<BookVersion> BackupFolder::read(const std::string& bookPath)
 {
     bool exists = false;
-    std::vector<uint8_t> bytes = fileBytes(bookPath, exists);
+    std::chrono::system_clock::time_point modified{};
+    const std::string book = resolvedBookPath(bookPath);
+    std::vector<uint8_t> bytes = fileBytes(book, exists, modified);
     if (!exists)
         return std::nullopt;
-    return PresentBytes{bookPath, now, std::move(bytes)};
+    const auto now = std::chrono::system_clock::now();
+    return BookVersion{book, localTimeOf(std::min(modified, now)), std::move(bytes)};
 }
 
-std::string BackupFolder::write(const PresentBytes& present) const
+std::optional<std::string> BackupFolder::keepReplaced(const BookVersion& replaced,
+                                                      const FileFingerprint& written,
+                                                      const LocalTime& now,
+                                                      BackupPolicy policy) const
+{
+    if (sameBytes(replaced.bytes.size(), sha256(replaced.bytes), written))
+        return std::nullopt;
+    Written backup = write(replaced);
+    rotate(replaced.bookPath, now, policy);
+    return std::move(backup.path);
+}
+
+bool BackupFolder::sameBytes(uint64_t size, const Sha256Digest& digest,
+                             const FileFingerprint& written)
+{
+    return written.exists && written.size == size && written.digest == digest;
+}
+
+void BackupFolder::withdraw(const Written& backup)
+{
+    if (!backup.created)
+        return;
+    std::error_code ignored;
+    fs::remove(backup.path, ignored);
+}
+
+BackupFolder::Written BackupFolder::write(const BookVersion& version) const
 {
     std::error_code error;
     fs::create_directories(folder_, error);
     if (error)
         throw FileSystemError("Cannot create folder \"" + folder_ + "\": " + error.message());
     ::chmod(folder_.c_str(), 0700);
-    const std::string backup =
-        (fs::path(folder_) / backupFileName(present.bookPath, present.when)).string();
-    ReplaceFileContents(backup, present.bytes, 0600);
-    return backup;
+    const size_t limit = fileNameLimit(folder_);
+    // Two versions written within one millisecond take the next free moment.
+    LocalTime when = version.written;
+    for (int attempt = 0;; ++attempt) {
+        const std::string backup =
+            (fs::path(folder_) / backupFileName(version.bookPath, when, limit)).string();
+        bool exists = false;
+        std::chrono::system_clock::time_point ignored{};
+        const std::vector<uint8_t> present = fileBytes(backup, exists, ignored);
+        if (exists && present == version.bytes)
+            return {backup, false};
+        if (!exists || attempt == 999) {
+            ReplaceFileContents(backup, version.bytes, 0600);
+            return {backup, true};
+        }
+        when = nextMillisecond(when);
+    }
 }
 
 std::vector<Backup> BackupFolder::list(const std::string& bookPath) const
 {
     std::vector<Backup> backups;
     std::error_code error;
+    const size_t limit = fileNameLimit(folder_);
     for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (const auto when = backupTime(name, bookPath); when && it->is_regular_file(error)) {
+        if (const auto when = backupTime(name, bookPath, limit);
+            when && it->is_regular_file(error)) {
             std::error_code sizeError;
             const auto size = it->file_size(sizeError);
             backups.push_back({it->path().string(), *when, sizeError ? 0 : size});

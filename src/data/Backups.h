@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FileFingerprint.h"
+
 #include <chrono>
 #include <compare>
 #include <cstdint>
@@ -27,12 +29,15 @@ struct LocalTime
 LocalTime localTimeOf(std::chrono::system_clock::time_point moment);
 LocalTime localTimeNow();
 
-// A backup is named after its book, the moment it was kept and a short digest of the
-// book's full path, so that two books of the same name in different folders keep apart:
-// "household 2024-05-01 13-45-07.123 1a2b3c4d.tmk".
-std::string backupFileName(const std::string& bookPath, const LocalTime& when);
+// A backup is named after its book, the moment its version of the book was written and
+// a short digest of the book's full path, so that two books of the same name in
+// different folders keep apart: "household 2024-05-01 13-45-07.123 1a2b3c4d.tmk". A
+// book's name too long for the limit is shortened (fittedFileName).
+std::string backupFileName(const std::string& bookPath, const LocalTime& when,
+                           size_t nameLimit = 255);
 // The moment in the name; nothing when the name is not one of the book's backups.
-std::optional<LocalTime> backupTime(const std::string& fileName, const std::string& bookPath);
+std::optional<LocalTime> backupTime(const std::string& fileName, const std::string& bookPath,
+                                    size_t nameLimit = 255);
 
 struct Backup
 {
@@ -41,8 +46,9 @@ struct Backup
     uint64_t size = 0;
 };
 
-// How many backups of one book are kept: the newest saves, and the newest backup of each
-// of the last days (today included).
+// How many backups of one book are kept: the newest versions, and for each of the last
+// days (today included) the newest version written that day, the book as it stood at
+// the end of that day.
 struct BackupPolicy
 {
     int lastSaves = 10;
@@ -53,11 +59,27 @@ struct BackupPolicy
 std::vector<std::string> backupsToRemove(std::span<const Backup> backups, const LocalTime& now,
                                          BackupPolicy policy = {});
 
+// The user's backup folder, which the program and tamisko-tool share:
+// $XDG_DATA_HOME/tamisko/backups, or ~/.local/share/tamisko/backups when the variable is
+// unset, empty or not an absolute path.
+std::string userBackupFolder();
+
 // The number of movements of a document file when it reads cleanly with the password
 // (cp1253; used only when the file is encrypted), nothing otherwise.
 std::optional<int> readableMovementCount(const std::string& path, const std::string& password);
 
-// The folder where the bytes a save replaces are kept, readable by the owner only.
+// One version of a book: its bytes, and when they were written.
+struct BookVersion
+{
+    std::string bookPath; // resolved (resolvedBookPath)
+    LocalTime written;
+    std::vector<uint8_t> bytes;
+};
+
+// The folder where the versions that saves replace are kept, readable by the owner only.
+// A save reads the version it is about to replace (read), writes the book, and then
+// keeps that version (keepReplaced) unless the save failed or wrote the same bytes, so
+// that the backups hold distinct versions.
 class BackupFolder
 {
 public:
@@ -65,22 +87,29 @@ public:
 
     const std::string& folder() const { return folder_; }
 
-    // Keeps the book's present bytes before a save replaces them; nothing when there is no
-    // file yet. Failures raise FileSystemError.
-    std::optional<std::string> keep(const std::string& bookPath, const LocalTime& now) const;
-
-    // keep() in two steps, so that a save can write its file while the backup of the one
-    // it replaces is being written: the bytes are read before the save (nothing when there
-    // is no file yet), then written as the backup (its path returned); FileSystemError on
-    // failure. The two may run on different threads.
-    struct PresentBytes
+    // The book's present version, read before a save replaces it; written when the file
+    // was last modified, or now when that lies ahead. Nothing when there is no file yet;
+    // FileSystemError when it cannot be read.
+    static std::optional<BookVersion> read(const std::string& bookPath);
+    // After a save that wrote `written`: keeps the version it replaced, unless the save
+    // wrote the very same bytes, and removes what the policy no longer keeps. The
+    // backup's path when one was kept; FileSystemError on failure.
+    std::optional<std::string> keepReplaced(const BookVersion& replaced,
+                                            const FileFingerprint& written, const LocalTime& now,
+                                            BackupPolicy policy = {}) const;
+    // keepReplaced() in steps, so that the backup can be written while the save writes
+    // the book: write() keeps the version (a version already kept is not written twice,
+    // and `created` tells whether this call wrote it); withdraw() takes it back when the
+    // save then failed or wrote the same bytes; rotate() follows a kept one.
+    struct Written
     {
-        std::string bookPath;
-        LocalTime when;
-        std::vector<uint8_t> bytes;
+        std::string path;
+        bool created = false;
     };
-    static std::optional<PresentBytes> read(const std::string& bookPath, const LocalTime& now);
-    std::string write(const PresentBytes& present) const;
+    Written write(const BookVersion& version) const;
+    static void withdraw(const Written& backup);
+    // Whether a save that wrote `written` wrote the version's very bytes.
+    static bool sameBytes(uint64_t size, const Sha256Digest& digest, const FileFingerprint& written);
     // The book's backups, newest first.
     std::vector<Backup> list(const std::string& bookPath) const;
     // Removes the backups the policy no longer keeps.

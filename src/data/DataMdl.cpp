@@ -223,6 +223,7 @@ void DataMod::NewDocument()
     historyUnreadable_ = false;
     recordedSchedules_.reset();
     historyChanged();
+    fileFingerprint_ = {};
 }
 
 void DataMod::OpenDocument(const std::string& fileName)
@@ -230,8 +231,10 @@ void DataMod::OpenDocument(const std::string& fileName)
     const std::string previousPassword = DocumentPassword;
     try {
         DocumentPassword.clear();
+        FileFingerprint read;
         std::optional<ByteStream> payload = LoadProtectedStream(
-            fileName, &Cipher, [this](std::string& password) { GetOpenPassword(password); });
+            fileName, &Cipher, [this](std::string& password) { GetOpenPassword(password); },
+            &read);
         if (!payload)
             throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
 
@@ -251,6 +254,7 @@ void DataMod::OpenDocument(const std::string& fileName)
         Schedules = std::move(schedules);
         Budgets = std::move(budgets);
         Extension = std::move(extension);
+        fileFingerprint_ = read;
         loadHistory();
     } catch (...) {
         DocumentPassword = previousPassword;
@@ -265,7 +269,7 @@ void DataMod::SaveDocument(const std::string& fileName)
     ByteStream stream;
     const ViewsSuspended suspended({&LogSource, &CatSource});
     WriteDocumentPayload(stream, CatTable, LogTable, CurrentExtension());
-    SaveProtectedStream(stream, DocumentPassword, fileName, &Cipher);
+    fileFingerprint_ = SaveProtectedStream(stream, DocumentPassword, fileName, &Cipher);
 }
 
 BookExtension DataMod::CurrentExtension() const

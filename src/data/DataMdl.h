@@ -4,6 +4,7 @@
 #include "data/Budgets.h"
 #include "data/ChangeHistory.h"
 #include "data/FileCipher.h"
+#include "data/FileFingerprint.h"
 #include "data/MemTable.h"
 #include "data/Schedules.h"
 
@@ -105,6 +106,9 @@ public:
     // Writes both tables, encrypted when DocumentPassword is set; the previous file
     // survives any failure.
     void SaveDocument(const std::string& fileName);
+    // What the file was as the last successful OpenDocument read it or SaveDocument wrote
+    // it: taken from those very bytes, so that a later change by someone else shows.
+    const FileFingerprint& fileFingerprint() const { return fileFingerprint_; }
     // Balance, FirstDate and LastDate from the whole movement table; nothing while
     // LogSource is disabled.
     void RecomputeSummary();
@@ -178,6 +182,7 @@ private:
     void setPart(std::string_view name, const std::optional<std::vector<uint8_t>>& bytes);
 
     DocumentNotifier* notifier_ = nullptr;
+    FileFingerprint fileFingerprint_;
     bool bulkChange_ = false;
     std::function<bool(std::string&)> passwordPrompt_;
     std::vector<std::function<void()>> historyObservers_;

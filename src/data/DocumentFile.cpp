@@ -2,8 +2,10 @@
 
 #include "data/Errors.h"
 #include "data/FileCipher.h"
+#include "data/FilePaths.h"
 
 #include <cerrno>
+#include <cryptopp/sha.h>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -128,17 +130,30 @@ mode_t permissionsForNewFile()
     return 0666 & ~mask;
 }
 
-// A temporary file next to the target that removes itself unless it was renamed.
+int64_t modifiedNanoseconds(const struct stat& info)
+{
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// A temporary file next to the target that removes itself unless it was renamed or kept.
 class TemporaryFile final
 {
 public:
-    TemporaryFile(const fs::path& target, mode_t permissions)
-        : target_(target.string()),
-          path_((target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string()),
-          fd_(::mkstemp(path_.data()))
+    TemporaryFile(const fs::path& target, mode_t permissions, const struct stat* existing)
+        : target_(target.string()), path_(temporaryName(target)), fd_(::mkstemp(path_.data()))
     {
-        if (!fd_.valid())
-            fail("Cannot create file", target_, errno);
+        if (!fd_.valid()) {
+            const int error = errno;
+            path_.clear();
+            fail("Cannot create file", target_, error);
+        }
+        // The replacement keeps the file's owner and group where this user may set them
+        // (a group of their own; any owner for the administrator); first, as a change of
+        // owner may clear the mode's special bits.
+        if (existing != nullptr &&
+            (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) &&
+            ::fchown(fd_.get(), existing->st_uid, existing->st_gid) != 0)
+            (void)!::fchown(fd_.get(), static_cast<uid_t>(-1), existing->st_gid);
         if (::fchmod(fd_.get(), permissions) != 0)
             fail("Cannot create file", target_, errno);
     }
@@ -150,21 +165,84 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    const std::string& path() const { return path_; }
+
     void write(std::span<const uint8_t> piece)
     {
         writeAll(fd_.get(), piece.data(), piece.size(), target_);
     }
 
-    void replaceTarget()
+    // Flushed to disk; the modification time of the content is returned.
+    int64_t sync()
     {
-        if (::fsync(fd_.get()) != 0 || fd_.close() != 0)
+        struct stat info
+        {};
+        if (::fsync(fd_.get()) != 0 || ::fstat(fd_.get(), &info) != 0)
+            fail("Cannot write file", target_, errno);
+        return modifiedNanoseconds(info);
+    }
+
+    int64_t replaceTarget()
+    {
+        const int64_t modified = sync();
+        if (fd_.close() != 0)
             fail("Cannot write file", target_, errno);
         if (::rename(path_.c_str(), target_.c_str()) != 0)
             fail("Cannot replace file", target_, errno);
         path_.clear();
+        return modified;
+    }
+
+    // Copies the complete, synced content into the target itself, so that every hard
+    // link to it sees the new content. Should this fail half-way, the temporary file
+    // stays, and the error names it: it holds the whole new content.
+    int64_t writeIntoTarget(uint64_t size)
+    {
+        const int64_t unused = sync();
+        (void)unused;
+        try {
+            const FileDescriptor target(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+            if (!target.valid())
+                fail("Cannot write file", target_, errno);
+            std::vector<uint8_t> buffer(1 << 20);
+            for (uint64_t done = 0; done < size;) {
+                const ssize_t n =
+                    ::pread(fd_.get(), buffer.data(),
+                            static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - done)),
+                            static_cast<off_t>(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    fail("Cannot read file", path_, n < 0 ? errno : EIO);
+                if (::lseek(target.get(), static_cast<off_t>(done), SEEK_SET) < 0)
+                    fail("Cannot write file", target_, errno);
+                writeAll(target.get(), buffer.data(), static_cast<size_t>(n), target_);
+                done += static_cast<uint64_t>(n);
+            }
+            struct stat info
+            {};
+            if (::ftruncate(target.get(), static_cast<off_t>(size)) != 0 ||
+                ::fsync(target.get()) != 0 || ::fstat(target.get(), &info) != 0)
+                fail("Cannot write file", target_, errno);
+            return modifiedNanoseconds(info);
+        } catch (const FileSystemError& error) {
+            const std::string kept = path_;
+            path_.clear();
+            throw FileSystemError(std::string(error.what()) + "; the whole new content is in \"" +
+                                  kept + "\"");
+        }
     }
 
 private:
+    // ".name.XXXXXX" beside the target, the name shortened when it would not fit.
+    static std::string temporaryName(const fs::path& target)
+    {
+        const fs::path folder = target.parent_path();
+        const std::string name = fittedFileName(target.filename().string(), 1 + 7,
+                                                fileNameLimit(folder.string()));
+        return (folder / ("." + name + ".XXXXXX")).string();
+    }
+
     std::string target_;
     std::string path_;
     FileDescriptor fd_;
@@ -193,35 +271,49 @@ fs::path resolveTarget(const std::string& fileName)
 
 // The file's content is the pieces one after the other, so that a marker and a payload
 // need not be joined in a copy first.
-void replaceFile(const std::string& fileName, std::span<const std::span<const uint8_t>> pieces,
-                 std::optional<unsigned> permissions = std::nullopt)
+FileFingerprint replaceFile(const std::string& fileName,
+                            std::span<const std::span<const uint8_t>> pieces,
+                            std::optional<unsigned> permissions = std::nullopt,
+                            std::optional<unsigned> newFilePermissions = std::nullopt)
 {
-    FileReplacement replacement(fileName, permissions);
+    FileReplacement replacement(fileName, permissions, newFilePermissions);
     for (const std::span<const uint8_t> piece : pieces)
         replacement.write(piece);
-    replacement.commit();
+    return replacement.commit();
 }
 
 } // namespace
 
 struct FileReplacement::Impl final
 {
-    Impl(fs::path target, mode_t permissions)
-        : target(std::move(target)), temporary(this->target, permissions)
+    Impl(fs::path target, mode_t permissions, const struct stat* existing)
+        : target(std::move(target)),
+          inPlace(existing != nullptr && existing->st_nlink > 1),
+          temporary(this->target, permissions, existing)
     {}
     fs::path target;
+    bool inPlace; // a file of several hard links keeps its identity
     TemporaryFile temporary;
+    CryptoPP::SHA256 hash;
+    uint64_t size = 0;
 };
 
-FileReplacement::FileReplacement(const std::string& fileName, std::optional<unsigned> permissions)
+FileReplacement::FileReplacement(const std::string& fileName, std::optional<unsigned> permissions,
+                                 std::optional<unsigned> newFilePermissions)
 {
     fs::path target = resolveTarget(fileName);
     struct stat existing
     {};
-    const mode_t mode = permissions ? static_cast<mode_t>(*permissions & 07777)
-                        : ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                                 : permissionsForNewFile();
-    impl_ = std::make_unique<Impl>(std::move(target), mode);
+    const bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // A file this user may not write is not theirs to replace, even where the folder
+    // would let a rename do it.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        fail("Cannot write file", target.string(), errno);
+    const mode_t mode = permissions   ? static_cast<mode_t>(*permissions & 07777)
+                        : exists      ? (existing.st_mode & 07777)
+                        : newFilePermissions ? static_cast<mode_t>(*newFilePermissions & 07777)
+                                             : permissionsForNewFile();
+    impl_ = std::make_unique<Impl>(std::move(target), mode, exists ? &existing : nullptr);
 }
 
 FileReplacement::~FileReplacement() = default;
@@ -229,23 +321,32 @@ FileReplacement::~FileReplacement() = default;
 void FileReplacement::write(std::span<const uint8_t> bytes)
 {
     impl_->temporary.write(bytes);
+    impl_->hash.Update(bytes.data(), bytes.size());
+    impl_->size += bytes.size();
 }
 
-void FileReplacement::commit()
+FileFingerprint FileReplacement::commit()
 {
-    impl_->temporary.replaceTarget();
-    syncDirectory(impl_->target.parent_path());
+    FileFingerprint written;
+    written.modifiedNanoseconds = impl_->inPlace ? impl_->temporary.writeIntoTarget(impl_->size)
+                                                 : impl_->temporary.replaceTarget();
+    if (!impl_->inPlace)
+        syncDirectory(impl_->target.parent_path());
+    written.exists = true;
+    written.size = impl_->size;
+    impl_->hash.Final(written.digest.data());
+    return written;
 }
 
-void ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content)
+FileFingerprint ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content)
 {
-    replaceFile(fileName, std::span(&content, 1));
+    return replaceFile(fileName, std::span(&content, 1));
 }
 
-void ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content,
-                         unsigned permissions)
+FileFingerprint ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content,
+                                    unsigned permissions)
 {
-    replaceFile(fileName, std::span(&content, 1), permissions);
+    return replaceFile(fileName, std::span(&content, 1), permissions);
 }
 
 std::vector<uint8_t> EncodeDocument(ByteStream& source, std::string_view password,
@@ -268,11 +369,14 @@ std::vector<uint8_t> EncodeDocument(ByteStream& source, std::string_view passwor
     return content;
 }
 
-void SaveProtectedStream(ByteStream& source, std::string_view password, const std::string& fileName,
-                         FileCipher* cipher)
+FileFingerprint SaveProtectedStream(ByteStream& source, std::string_view password,
+                                    const std::string& fileName, FileCipher* cipher)
 {
     if (source.size() == 0)
-        return;
+        return {};
+    // A new protected book is for its owner's eyes only; an existing one keeps its mode.
+    const std::optional<unsigned> newFile =
+        password.empty() ? std::nullopt : std::optional<unsigned>(0600);
     if (cipher != nullptr && !password.empty()) {
         std::vector<uint8_t> content;
         reserveLarge(content, static_cast<size_t>(source.size()) + 1);
@@ -284,17 +388,18 @@ void SaveProtectedStream(ByteStream& source, std::string_view password, const st
         encrypted.setPosition(1);
         cipher->EncryptStream(source, encrypted, source.size());
         content = std::move(encrypted.bytes());
-        ReplaceFileContents(fileName, content);
-        return;
+        const std::span<const uint8_t> whole[] = {content};
+        return replaceFile(fileName, whole, std::nullopt, newFile);
     }
     // The payload is written as it is behind the marker, without a copy of its size.
     const uint8_t marker = kPlainMarker;
     const std::span<const uint8_t> pieces[] = {{&marker, 1}, source.bytes()};
-    replaceFile(fileName, pieces);
+    return replaceFile(fileName, pieces, std::nullopt, newFile);
 }
 
 std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileCipher* cipher,
-                                              const PasswordCallback& onPassword)
+                                              const PasswordCallback& onPassword,
+                                              FileFingerprint* fingerprint)
 {
     const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid()) {
@@ -312,8 +417,20 @@ std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileC
     uint8_t marker = 0;
     if (readSome(file.get(), &marker, 1, fileName) == 0)
         throw EmptyFileError();
-    return decodePayload(marker, readRest(file.get(), size > 0 ? size - 1 : 0, fileName), cipher,
-                         onPassword);
+    std::vector<uint8_t> rest = readRest(file.get(), size > 0 ? size - 1 : 0, fileName);
+    if (fingerprint != nullptr) {
+        // Of the very bytes read, before they are decrypted in place: a second read
+        // could see someone else's later write.
+        CryptoPP::SHA256 hash;
+        hash.Update(&marker, 1);
+        hash.Update(rest.data(), rest.size());
+        *fingerprint = {};
+        fingerprint->exists = true;
+        fingerprint->size = rest.size() + 1;
+        fingerprint->modifiedNanoseconds = modifiedNanoseconds(info);
+        hash.Final(fingerprint->digest.data());
+    }
+    return decodePayload(marker, std::move(rest), cipher, onPassword);
 }
 
 ByteStream DecodeDocument(std::span<const uint8_t> content, FileCipher* cipher,

@@ -2,6 +2,7 @@
 
 #include "data/ByteStream.h"
 #include "data/Errors.h"
+#include "data/FileFingerprint.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,27 +43,38 @@ using PasswordCallback = std::function<void(std::string& password)>;
 // Replaces a file by the given bytes through a temporary file in the same folder that is
 // flushed to disk and renamed over the target only when everything was written; on any
 // failure the previous file is untouched, the temporary file removed and a
-// tamisko::Error names the file and the reason. A symbolic link is followed.
-void ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content);
+// tamisko::Error names the file and the reason. A symbolic link is followed. What was
+// written is returned (see FileReplacement::commit).
+FileFingerprint ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content);
 // The same, the file then having exactly these permissions (0600: the owner's only).
-void ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content,
-                         unsigned permissions);
+FileFingerprint ReplaceFileContents(const std::string& fileName, std::span<const uint8_t> content,
+                                    unsigned permissions);
 
 // A file's new content written piece by piece, as ReplaceFileContents writes it: into a
 // temporary file beside it that takes the file's place at commit(). Without a commit (a
 // failure on the way) the file stays as it was and the temporary file goes.
+//
+// A file this user may not write is refused (FileSystemError), even where its folder
+// would let the rename replace it. The replacement keeps the file's mode, and its owner
+// and group where this user may set them. A file with more than one hard link keeps its
+// identity: once the temporary file is complete and flushed to disk, its content is
+// copied into the file itself (should that copy fail half-way, the error names the
+// temporary file, which then stays and holds the whole new content).
 class FileReplacement final
 {
 public:
-    // Permissions as given, else the file's own, else those of a new file.
+    // Permissions as given, else the file's own, else newFilePermissions for a new file,
+    // else those the umask leaves.
     explicit FileReplacement(const std::string& fileName,
-                             std::optional<unsigned> permissions = std::nullopt);
+                             std::optional<unsigned> permissions = std::nullopt,
+                             std::optional<unsigned> newFilePermissions = std::nullopt);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void write(std::span<const uint8_t> bytes);
-    void commit();
+    // The size and digest of the bytes written and the file's modification time after.
+    FileFingerprint commit();
 
 private:
     struct Impl;
@@ -70,9 +82,11 @@ private:
 };
 
 // Writes the payload behind its marker, encrypted when a cipher is given and the
-// password is not empty, through ReplaceFileContents. An empty payload writes nothing.
-void SaveProtectedStream(ByteStream& source, std::string_view password, const std::string& fileName,
-                         FileCipher* cipher);
+// password is not empty, through ReplaceFileContents; a new encrypted file is readable by
+// its owner only. Returns what was written; an empty payload writes nothing (and gives
+// a fingerprint of no file).
+FileFingerprint SaveProtectedStream(ByteStream& source, std::string_view password,
+                                    const std::string& fileName, FileCipher* cipher);
 
 // A document file's whole content for the payload, as SaveProtectedStream writes it.
 std::vector<uint8_t> EncodeDocument(ByteStream& source, std::string_view password,
@@ -86,7 +100,9 @@ ByteStream DecodeDocument(std::span<const uint8_t> content, FileCipher* cipher,
 // Reads a document file into a payload positioned at 0; nothing when the file does not
 // exist. An empty file raises EmptyFileError. Any marker other than the plain one is
 // decrypted when a cipher and a callback are given; the callback is asked for the key.
+// The fingerprint, when asked for, is of the bytes this read took from the file.
 std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileCipher* cipher,
-                                              const PasswordCallback& onPassword);
+                                              const PasswordCallback& onPassword,
+                                              FileFingerprint* fingerprint = nullptr);
 
 } // namespace tamisko

@@ -1,5 +1,7 @@
 #include "data/LockFile.h"
 
+#include "data/FilePaths.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -114,7 +116,12 @@ bool writeAll(int fd, const std::string& text)
 std::string lockFileNameFor(const std::string& bookPath)
 {
     const fs::path book(bookPath);
-    return (book.parent_path() / ("." + book.filename().string() + ".lock")).string();
+    // Room for the dot in front, ".lock" and the ".rmlock" of the removal guard.
+    constexpr size_t reserved = 1 + 5 + 7;
+    const fs::path folder = book.parent_path().empty() ? fs::path(".") : book.parent_path();
+    const std::string name =
+        fittedFileName(book.filename().string(), reserved, fileNameLimit(folder.string()));
+    return (book.parent_path() / ("." + name + ".lock")).string();
 }
 
 std::optional<LockOwner> readLockFile(const std::string& lockPath)
@@ -159,17 +166,34 @@ std::string lockFileContents()
 
 bool isStale(const LockOwner& owner)
 {
-    bool sameHost = owner.hostName.empty() || owner.hostName == hostName();
+    // Only a holder on this very machine can be looked at: the same host name, and the
+    // same machine id when both are known. Cloned machines share their id, and a lock of
+    // another host name is never ours to judge, whatever its id says.
+    if (!owner.hostName.empty() && owner.hostName != hostName())
+        return false;
     if (!owner.machineId.empty()) {
         const std::string ours = machineId();
-        if (!ours.empty())
-            sameHost = ours == owner.machineId;
+        if (!ours.empty() && ours != owner.machineId)
+            return false;
     }
-    if (!sameHost)
-        return false;
     if (!owner.bootId.empty() && owner.bootId != bootId())
         return true;
     return !isProcessRunning(owner.pid, owner.appName);
+}
+
+bool isAbandoned(const std::string& lockPath, std::chrono::system_clock::time_point now)
+{
+    if (readLockFile(lockPath))
+        return false;
+    struct stat info
+    {};
+    if (::stat(lockPath.c_str(), &info) != 0)
+        return false;
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    return now - written > kAbandonedLockAge;
 }
 
 LockFile::LockFile(std::string lockPath) : path_(std::move(lockPath)) {}
@@ -213,15 +237,17 @@ LockFile::Result LockFile::tryLock()
     const Result result = create();
     if (result != Result::HeldByOther)
         return result;
-    const auto holder = owner();
-    if (!holder || !isStale(*holder))
+    const auto stale = [this] {
+        const auto holder = owner();
+        return holder ? isStale(*holder) : isAbandoned(path_, std::chrono::system_clock::now());
+    };
+    if (!stale())
         return Result::HeldByOther;
     // Two processes must not both remove it and then both take it.
     LockFile guard(path_ + ".rmlock");
     if (guard.tryLock() != Result::Locked)
         return Result::HeldByOther;
-    const auto again = owner();
-    if (again && isStale(*again) && removeStale())
+    if (stale() && removeStale())
         return create();
     return Result::HeldByOther;
 }

@@ -247,11 +247,11 @@ std::optional<std::string> TableText(MemTable& table, const RegionalSettings& se
 }
 
 bool ExportTableToTextFile(MemTable& table, const std::string& fileName,
-                           const RegionalSettings& settings)
+                           const RegionalSettings& settings, std::optional<unsigned> permissions)
 {
     if (!table.active() || table.isEmpty())
         return false;
-    FileReplacement file(fileName);
+    FileReplacement file(fileName, permissions);
     std::string utf8;
     forEachTextPiece(table, settings, TableTextForm::Export, [&](std::string_view piece) {
         cp1253::appendUtf8OrThrow(utf8, piece);

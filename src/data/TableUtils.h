@@ -67,7 +67,10 @@ std::optional<std::string> TableText(MemTable& table, const RegionalSettings& se
 
 // Writes the export text to a file, converted to UTF-8, replacing the file. False, and
 // no file created or changed, when the table has no records; an Error when writing fails.
+// The file gets the permissions given (0600 for an export of a protected book), else
+// keeps its own, else the umask decides.
 bool ExportTableToTextFile(MemTable& table, const std::string& fileName,
-                           const RegionalSettings& settings);
+                           const RegionalSettings& settings,
+                           std::optional<unsigned> permissions = std::nullopt);
 
 } // namespace tamisko

@@ -1,6 +1,9 @@
 #include "platform/UserFolders.h"
 
+#include "data/Backups.h"
+
 #include <QDir>
+#include <QFile>
 
 namespace tamisko {
 namespace {
@@ -34,7 +37,8 @@ QString userStateFolder()
 
 QString backupFolder()
 {
-    return userDataFolder() + QStringLiteral("/backups");
+    // The tool keeps its backups there too: one rule for both.
+    return QFile::decodeName(userBackupFolder().c_str());
 }
 
 QString recoveryFolder()

@@ -1,5 +1,6 @@
 #include "reports/ReportPreview.h"
 
+#include "platform/OutputFiles.h"
 #include "reports/ReportPainter.h"
 
 #include <QAction>
@@ -11,6 +12,8 @@ namespace tamisko::report {
 
 bool saveAsPdf(const ReportLayout& layout, const QString& fileName, const QString& title)
 {
+    if (!prepareOutputFile(fileName))
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);

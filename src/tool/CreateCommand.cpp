@@ -36,8 +36,9 @@ int runCreate(const Arguments& arguments, std::ostream&)
     } catch (const Error& error) {
         throw Error(jsonFile + ": not a document: " + cp1253::messageToUtf8(error.what()));
     }
-    const WriteLock lock = lockForWriting(arguments.files[1], arguments);
-    writeDocument(arguments.files[1], password, tables);
+    const std::string& book = arguments.files[1];
+    const WriteLock lock = lockForWriting(book, arguments);
+    writeWithBackup(book, [&] { return writeDocument(book, password, tables); });
     return 0;
 }
 

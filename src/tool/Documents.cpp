@@ -1,11 +1,14 @@
 #include "tool/Documents.h"
 
+#include "data/Backups.h"
 #include "data/ByteStream.h"
 #include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/DocumentFile.h"
 #include "data/Errors.h"
 #include "data/FileCipher.h"
+
+#include <iostream>
 
 namespace tamisko::tool {
 namespace {
@@ -67,7 +70,8 @@ void openDocument(const std::string& fileName, const std::string& password, Data
     });
 }
 
-void writeDocument(const std::string& fileName, const std::string& password, DocumentTables& tables)
+FileFingerprint writeDocument(const std::string& fileName, const std::string& password,
+                              DocumentTables& tables)
 {
     ByteStream payload;
     BookExtension extension = tables.extension;
@@ -75,7 +79,28 @@ void writeDocument(const std::string& fileName, const std::string& password, Doc
     storeBudgets(extension, tables.budgets);
     WriteDocumentPayload(payload, tables.categories, tables.movements, extension);
     FileCipher cipher;
-    SaveProtectedStream(payload, password, fileName, &cipher);
+    return SaveProtectedStream(payload, password, fileName, &cipher);
+}
+
+void writeWithBackup(const std::string& book, const std::function<FileFingerprint()>& write)
+{
+    std::optional<BookVersion> replaced;
+    try {
+        replaced = BackupFolder::read(book);
+    } catch (const Error& error) {
+        std::cerr << "tamisko-tool: warning: no backup of " << book << ": "
+                  << cp1253::messageToUtf8(error.what()) << '\n';
+    }
+    const FileFingerprint written = write();
+    if (!replaced)
+        return;
+    const BackupFolder folder(userBackupFolder());
+    try {
+        folder.keepReplaced(*replaced, written, localTimeNow());
+    } catch (const Error& error) {
+        std::cerr << "tamisko-tool: warning: no backup of " << book << " kept in "
+                  << folder.folder() << ": " << cp1253::messageToUtf8(error.what()) << '\n';
+    }
 }
 
 } // namespace tamisko::tool

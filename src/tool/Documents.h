@@ -2,6 +2,7 @@
 
 #include "data/BookExtension.h"
 #include "data/Budgets.h"
+#include "data/FileFingerprint.h"
 #include "data/MemTable.h"
 #include "data/Schedules.h"
 
@@ -37,7 +38,12 @@ void readDocument(const std::string& fileName, const std::string& password, Docu
 void openDocument(const std::string& fileName, const std::string& password, DataMod& data);
 
 // Writes the tables as SaveDocument writes them, encrypted when the password is set.
-void writeDocument(const std::string& fileName, const std::string& password,
-                   DocumentTables& tables);
+FileFingerprint writeDocument(const std::string& fileName, const std::string& password,
+                              DocumentTables& tables);
+
+// Runs a write of the book and then keeps the version it replaced in the user's backup
+// folder, as the program's saves do: not when the write failed or wrote the same bytes.
+// A backup that cannot be written is said on standard error; the write stands.
+void writeWithBackup(const std::string& book, const std::function<FileFingerprint()>& write);
 
 } // namespace tamisko::tool

@@ -14,7 +14,10 @@ int runExport(const Arguments& arguments, std::ostream&)
     const std::string password = documentPassword(arguments);
     DataMod data;
     openDocument(arguments.files[0], password, data);
-    if (!ExportTableToTextFile(data.LogTable, arguments.files[1], settings))
+    // The export of a protected book is readable by its owner only, as the book is.
+    const std::optional<unsigned> permissions =
+        data.DocumentPassword.empty() ? std::nullopt : std::optional<unsigned>(0600);
+    if (!ExportTableToTextFile(data.LogTable, arguments.files[1], settings, permissions))
         std::cerr << "tamisko-tool: " << arguments.files[0]
                   << ": the document has no movements; nothing written\n";
     return 0;

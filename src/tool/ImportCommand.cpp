@@ -242,8 +242,12 @@ int runImport(const Arguments& arguments, std::ostream& out)
         options.dryRun
             ? plannedOutcome(preview, data.CatTable)
             : applyImport(data, preview, std::filesystem::path(source).filename().string());
-    if (!options.dryRun && (outcome.imported > 0 || !exists))
-        data.SaveDocument(book);
+    if (!options.dryRun && (outcome.imported > 0 || !exists)) {
+        writeWithBackup(book, [&] {
+            data.SaveDocument(book);
+            return data.fileFingerprint();
+        });
+    }
     out << formatJson(outcomeJson(preview, outcome)) << '\n';
     // Rows neither imported nor known to the book already: refused, or left to a person.
     const bool rowsLeftOut =

@@ -1,8 +1,10 @@
 #include "tool/WriteLock.h"
 
 #include "data/Errors.h"
+#include "data/FilePaths.h"
 
 #include <ctime>
+#include <filesystem>
 
 namespace tamisko::tool {
 namespace {
@@ -23,9 +25,16 @@ std::string describe(const LockOwner& owner)
 
 WriteLock lockForWriting(const std::string& bookPath, const Arguments& arguments)
 {
+    const std::string book = resolvedBookPath(bookPath);
+    std::error_code ignored;
+    if (std::filesystem::exists(book, ignored) && !isBookWritable(book))
+        throw Error(bookPath +
+                    ": you may not write this book (permission denied on the file or its "
+                    "folder); nothing was written");
     if (arguments.force)
         return {};
-    auto lock = std::make_unique<LockFile>(lockFileNameFor(bookPath));
+    // The book's own lock, whichever link or relative name reached it.
+    auto lock = std::make_unique<LockFile>(lockFileNameFor(book));
     switch (lock->tryLock()) {
     case LockFile::Result::Locked:
         return WriteLock(std::move(lock));

@@ -8,6 +8,7 @@
 #include "platform/db/FieldText.h"
 #include "platform/db/PendingRecord.h"
 #include "platform/DialogService.h"
+#include "platform/OutputFiles.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
 #include "reports/LogRpt.h"
@@ -328,7 +329,7 @@ void PinakasForm::itemExportClick()
             return;
         operation.suspendViews();
         ExportTableToTextFile(data_.LogTable, QFile::encodeName(*fileName).toStdString(),
-                              db::formatSettings());
+                              db::formatSettings(), outputFilePermissions());
     });
 }
 

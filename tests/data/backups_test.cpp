@@ -1,8 +1,13 @@
 #include "data/Backups.h"
 #include "data/DocumentFile.h"
+#include "data/FileFingerprint.h"
+#include "data/FilePaths.h"
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -137,18 +142,53 @@ INSTANTIATE_TEST_SUITE_P(
 class BackupFolderTest : public ::testing::Test
 {
 protected:
+    // A version of the book as a save writes it: its bytes, written at that moment.
+    void writeVersion(const Bytes& bytes, const LocalTime& when)
+    {
+        writeFile(book, bytes);
+        std::tm parts{};
+        parts.tm_year = when.year - 1900;
+        parts.tm_mon = when.month - 1;
+        parts.tm_mday = when.day;
+        parts.tm_hour = when.hour;
+        parts.tm_min = when.minute;
+        parts.tm_sec = when.second;
+        parts.tm_isdst = -1;
+        const timespec times[2] = {{std::mktime(&parts), 0}, {std::mktime(&parts), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, book.c_str(), times, 0), 0);
+    }
+
+    // A save of new bytes at `when`: the version it replaces is read before and kept
+    // after, as the program and the tool do it.
+    std::optional<std::string> save(const Bytes& bytes, const LocalTime& when)
+    {
+        const std::optional<BookVersion> replaced = BackupFolder::read(book);
+        writeVersion(bytes, when);
+        if (!replaced)
+            return std::nullopt;
+        return folder.keepReplaced(*replaced, fingerprintFile(book), when);
+    }
+
+    std::vector<Bytes> keptVersions() const
+    {
+        std::vector<Bytes> versions;
+        for (const Backup& backup : folder.list(book))
+            versions.push_back(readFile(backup.path));
+        return versions;
+    }
+
     TempDir dir;
     std::string book = dir.file("household.tmk");
     BackupFolder folder{dir.file("data/backups")};
 };
 
-TEST_F(BackupFolderTest, KeepsTheReplacedBytesForTheOwnerOnly)
+TEST_F(BackupFolderTest, KeepsTheReplacedVersionForTheOwnerOnly)
 {
-    EXPECT_EQ(folder.keep(book, at(2024, 5, 1)), std::nullopt) << "no file yet, no backup";
+    EXPECT_EQ(BackupFolder::read(book), std::nullopt) << "no file yet, no backup";
 
     const Bytes old{'*', 1, 2, 3, 4};
-    writeFile(book, old);
-    const auto backup = folder.keep(book, at(2024, 5, 1, 13, 45, 7, 123));
+    writeVersion(old, at(2024, 5, 1, 13, 45, 7));
+    const auto backup = save(Bytes{'*', 5}, at(2024, 5, 2, 9));
     ASSERT_TRUE(backup);
     EXPECT_EQ(readFile(*backup), old);
     struct stat info
@@ -162,17 +202,63 @@ TEST_F(BackupFolderTest, KeepsTheReplacedBytesForTheOwnerOnly)
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].path, *backup);
     EXPECT_EQ(listed[0].size, old.size());
-    EXPECT_EQ(listed[0].when, at(2024, 5, 1, 13, 45, 7, 123));
+    // Named after the moment the version was written, not the save that replaced it.
+    EXPECT_EQ(listed[0].when, at(2024, 5, 1, 13, 45, 7));
+}
+
+TEST_F(BackupFolderTest, KeepsDistinctVersionsOnly)
+{
+    writeVersion(Bytes{'!', 1}, at(2024, 5, 1, 9));
+    // Ten saves that write what is there already rotate nothing out and add nothing.
+    for (int minute = 0; minute < 10; ++minute)
+        EXPECT_EQ(save(Bytes{'!', 1}, at(2024, 5, 1, 10, minute)), std::nullopt);
+    EXPECT_TRUE(folder.list(book).empty());
+
+    EXPECT_TRUE(save(Bytes{'!', 2}, at(2024, 5, 1, 11)));
+    EXPECT_EQ(save(Bytes{'!', 2}, at(2024, 5, 1, 12)), std::nullopt);
+    EXPECT_TRUE(save(Bytes{'!', 1}, at(2024, 5, 1, 13)));
+    EXPECT_EQ(keptVersions(), (std::vector<Bytes>{{'!', 2}, {'!', 1}}));
+}
+
+TEST_F(BackupFolderTest, KeepsTheBookAsItStoodAtTheEndOfEveryDay)
+{
+    // Two saves on the 1st; the second is what the book was that evening.
+    writeVersion(Bytes{'!', 0}, at(2024, 5, 1, 8));
+    save(Bytes{'!', 1}, at(2024, 5, 1, 10));
+    save(Bytes{'!', 2}, at(2024, 5, 1, 18));
+    // A busy 2nd: twelve saves, more than the last versions kept.
+    for (uint8_t i = 3; i <= 14; ++i)
+        save(Bytes{'!', i}, at(2024, 5, 2, 9, i));
+
+    const std::vector<Backup> kept = folder.list(book);
+    std::vector<Bytes> expected;
+    for (uint8_t i = 13; i >= 3; --i) // the last ten versions, and the 2nd's newest anyway
+        expected.push_back({'!', i});
+    expected.resize(10);
+    expected.push_back({'!', 2}); // the evening of the 1st
+    EXPECT_EQ(keptVersions(), expected);
+    EXPECT_EQ(kept.back().when, at(2024, 5, 1, 18));
+}
+
+TEST_F(BackupFolderTest, TwoVersionsWrittenWithinOneMillisecondKeepApart)
+{
+    const LocalTime moment = at(2024, 5, 1, 9);
+    folder.write({resolvedBookPath(book), moment, Bytes{'!', 1}});
+    const auto second = folder.write({resolvedBookPath(book), moment, Bytes{'!', 2}});
+    EXPECT_TRUE(second.created);
+    const auto again = folder.write({resolvedBookPath(book), moment, Bytes{'!', 2}});
+    EXPECT_FALSE(again.created) << "the same version is not kept twice";
+    EXPECT_EQ(again.path, second.path);
+    EXPECT_EQ(keptVersions(), (std::vector<Bytes>{{'!', 2}, {'!', 1}}));
 }
 
 TEST_F(BackupFolderTest, ListsNewestFirstAndRotatesOneBookOnly)
 {
-    writeFile(book, Bytes{'!'});
     const std::string other = dir.file("other.tmk");
-    writeFile(other, Bytes{'!'});
     for (int day = 1; day <= 12; ++day) {
-        folder.keep(book, at(2023, 1, day));
-        folder.keep(other, at(2023, 1, day));
+        const Bytes bytes{'!', static_cast<uint8_t>(day)};
+        folder.write({resolvedBookPath(book), at(2023, 1, day), bytes});
+        folder.write({resolvedBookPath(other), at(2023, 1, day), bytes});
     }
     folder.rotate(book, at(2024, 1, 1));
 
@@ -183,11 +269,55 @@ TEST_F(BackupFolderTest, ListsNewestFirstAndRotatesOneBookOnly)
     EXPECT_EQ(folder.list(other).size(), 12u);
 }
 
+TEST_F(BackupFolderTest, ABookReachedThroughALinkSharesItsBackups)
+{
+    writeVersion(Bytes{'!', 1}, at(2024, 5, 1, 9));
+    const std::string link = dir.file("link.tmk");
+    std::filesystem::create_symlink(book, link);
+    const auto replaced = BackupFolder::read(link);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->bookPath, resolvedBookPath(book));
+    writeVersion(Bytes{'!', 2}, at(2024, 5, 1, 10));
+    folder.keepReplaced(*replaced, fingerprintFile(book), at(2024, 5, 1, 10));
+    EXPECT_EQ(folder.list(book).size(), 1u);
+    EXPECT_EQ(folder.list(link).size(), 1u);
+}
+
+TEST_F(BackupFolderTest, ALongBookNameGetsBackupsWithinTheNameLimit)
+{
+    std::string name; // 234 bytes: with its ending the book's own name just fits
+    while (name.size() < 220)
+        name += "οικογενειακός";
+    for (const std::string& ending : {std::string(" α.tmk"), std::string(" β.tmk")}) {
+        book = dir.file(name + ending);
+        writeVersion(Bytes{'!', 1}, at(2024, 5, 1, 9));
+        const auto backup = save(Bytes{'!', 2}, at(2024, 5, 1, 10));
+        ASSERT_TRUE(backup) << ending;
+        EXPECT_LE(std::filesystem::path(*backup).filename().string().size(), 255u);
+        EXPECT_EQ(folder.list(book).size(), 1u) << "each long name has its own backups";
+        EXPECT_EQ(folder.list(book)[0].when, at(2024, 5, 1, 9));
+    }
+}
+
 TEST_F(BackupFolderTest, AFolderThatCannotBeWrittenIsAnError)
 {
-    writeFile(book, Bytes{'!'});
+    writeVersion(Bytes{'!'}, at(2024, 1, 1));
     writeFile(dir.file("data"), Bytes{'x'}); // a file where the folder should be
-    EXPECT_THROW(folder.keep(book, at(2024, 1, 1)), FileSystemError);
+    EXPECT_THROW(save(Bytes{'!', 1}, at(2024, 1, 2)), FileSystemError);
+}
+
+TEST(UserBackupFolder, FollowsXdgDataHome)
+{
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string previous = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", "/srv/d", 1);
+    EXPECT_EQ(userBackupFolder(), "/srv/d/tamisko/backups");
+    ::setenv("XDG_DATA_HOME", "relative/not/used", 1);
+    EXPECT_EQ(userBackupFolder(), std::string(std::getenv("HOME")) + "/.local/share/tamisko/backups");
+    if (saved)
+        ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

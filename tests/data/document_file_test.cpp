@@ -2,8 +2,10 @@
 #include "data/DocumentFile.h"
 #include "data/Errors.h"
 #include "data/FileCipher.h"
+#include "data/FileFingerprint.h"
 #include "TestFiles.h"
 
+#include <filesystem>
 #include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -266,6 +268,132 @@ TEST_F(DocumentFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFileByteIdentical)
     EXPECT_EQ(readFile(fileName()), before);
     EXPECT_THAT(dir.entries(), ElementsAre("book.tmk"));
 }
+
+TEST_F(DocumentFileTest, AFileTheUserMayNotWriteIsNotReplacedThoughItsFolderAllowsIt)
+{
+    save(somePayload(100), "");
+    ::chmod(fileName().c_str(), 0444);
+    const Bytes before = readFile(fileName());
+    ::chmod(dir.path().c_str(), 0777);
+
+    EXPECT_EQ(saveAsUnprivilegedUser(fileName(), somePayload(200)), 0);
+
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(readFile(fileName()), before);
+    EXPECT_THAT(dir.entries(), ElementsAre("book.tmk"));
+}
+
+TEST_F(DocumentFileTest, ReplacingKeepsTheOwnerAndGroupWhereAllowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator may give a file to another user";
+    save(somePayload(10), "");
+    ASSERT_EQ(::chown(fileName().c_str(), 65534, 65534), 0);
+    ::chmod(fileName().c_str(), 0664);
+    save(somePayload(20), "");
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(fileName().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(readFile(fileName()), concat(kPlainMarker, somePayload(20)));
+}
+
+TEST_F(DocumentFileTest, AHardLinkedFileIsWrittenInPlaceAndStaysLinked)
+{
+    save(somePayload(10), "");
+    const std::string other = dir.file("other name.tmk");
+    std::filesystem::create_hard_link(fileName(), other);
+    struct stat before
+    {};
+    ASSERT_EQ(::stat(fileName().c_str(), &before), 0);
+
+    save(somePayload(2000), "");
+    save(somePayload(5), ""); // shorter: the rest of the old content goes
+
+    struct stat after
+    {};
+    ASSERT_EQ(::stat(fileName().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(readFile(other), concat(kPlainMarker, somePayload(5)));
+    EXPECT_EQ(readFile(fileName()), concat(kPlainMarker, somePayload(5)));
+    EXPECT_THAT(dir.entries(), ::testing::UnorderedElementsAre("book.tmk", "other name.tmk"));
+}
+
+TEST_F(DocumentFileTest, AFileWithTheLongestNameCanBeReplaced)
+{
+    std::string name;
+    while (name.size() < 246)
+        name += "ταμείο";
+    name = name.substr(0, 246) + ".tmk";
+    ASSERT_LE(name.size(), 255u);
+    const std::string path = dir.file(name);
+    for (size_t size : {10, 20}) {
+        ByteStream source(somePayload(size));
+        SaveProtectedStream(source, "", path, &cipher);
+        EXPECT_EQ(readFile(path), concat(kPlainMarker, somePayload(size)));
+    }
+    EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+TEST_F(DocumentFileTest, TheFingerprintIsOfTheBytesWrittenAndRead)
+{
+    ByteStream source(somePayload(300));
+    const FileFingerprint written = SaveProtectedStream(source, "pw", fileName(), &cipher);
+    const Bytes saved = readFile(fileName());
+    EXPECT_TRUE(written.exists);
+    EXPECT_EQ(written.size, saved.size());
+    EXPECT_EQ(written.digest, sha256(saved));
+    EXPECT_EQ(written.modifiedNanoseconds, fingerprintFile(fileName()).modifiedNanoseconds);
+
+    // Someone replaces the file while the password is being typed: the fingerprint is of
+    // what was read, so the change still shows against the file.
+    FileFingerprint read;
+    LoadProtectedStream(
+        fileName(), &cipher,
+        [&](std::string& password) {
+            writeFile(fileName(), concat(kPlainMarker, somePayload(3)));
+            password = "pw";
+        },
+        &read);
+    EXPECT_TRUE(read.sameContent(written));
+    EXPECT_FALSE(read.sameContent(fingerprintFile(fileName())));
+}
+
+struct NewFileModeCase
+{
+    const char* what;
+    bool existing;
+    std::string_view password;
+    unsigned expected;
+};
+
+class NewFileMode : public DocumentFileTest, public ::testing::WithParamInterface<NewFileModeCase>
+{};
+
+// A new protected book is its owner's alone; an existing book keeps its mode.
+TEST_P(NewFileMode, FollowsTheProtection)
+{
+    const NewFileModeCase& c = GetParam();
+    const mode_t mask = ::umask(022);
+    if (c.existing) {
+        writeFile(fileName(), {kPlainMarker, 1});
+        ::chmod(fileName().c_str(), 0644);
+    }
+    save(somePayload(), c.password);
+    ::umask(mask);
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(fileName().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewFileMode,
+                         ::testing::Values(NewFileModeCase{"new, protected", false, "pw", 0600},
+                                           NewFileModeCase{"new, plain", false, "", 0644},
+                                           NewFileModeCase{"existing, protected", true, "pw", 0644}));
 
 } // namespace
 } // namespace tamisko

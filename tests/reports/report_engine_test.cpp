@@ -1,3 +1,4 @@
+#include "platform/OutputFiles.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPreview.h"
 
@@ -6,10 +7,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
 using namespace tamisko::report;
+using tamisko::setProtectedDocumentTest;
 
 constexpr qreal kPrintableRight = 200; // A4 less the 10 mm margin
 constexpr qreal kPrintableBottom = 287;
@@ -235,5 +238,46 @@ TEST(ReportPdf, UnwritableFileFails)
     EXPECT_FALSE(saveAsPdf(ReportEngine().layOut(sampleBands(0)),
                            QStringLiteral("/nonexistent-dir/report.pdf"), QString()));
 }
+
+struct PdfModeCase
+{
+    const char* what;
+    bool protectedDocument;
+    bool existing;
+    unsigned expected;
+};
+
+class PdfMode : public ::testing::TestWithParam<PdfModeCase>
+{};
+
+// A PDF printed from a protected book is its owner's alone, from its first byte.
+TEST_P(PdfMode, FollowsTheDocumentsProtection)
+{
+    const PdfModeCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    if (c.existing) {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ::chmod(QFile::encodeName(pdf).constData(), 0644);
+    }
+    setProtectedDocumentTest([&c] { return c.protectedDocument; });
+    const mode_t mask = ::umask(022);
+    const bool saved = saveAsPdf(ReportEngine().layOut(sampleBands(3)), pdf, QString());
+    ::umask(mask);
+    setProtectedDocumentTest({});
+    ASSERT_TRUE(saved) << c.what;
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+    EXPECT_GT(info.st_size, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdfMode,
+                         ::testing::Values(PdfModeCase{"protected, new", true, false, 0600},
+                                           PdfModeCase{"protected, replacing", true, true, 0600},
+                                           PdfModeCase{"plain, new", false, false, 0644}));
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,11 @@ ToolRun runTool(const std::vector<std::string>& arguments,
     int input[2];
     if (::pipe(input) != 0)
         throw std::runtime_error("cannot create a pipe");
+    // The backups a writing command keeps go to a folder of this run, not the user's,
+    // unless the test names one.
+    char dataHome[] = "/tmp/tamisko-tool-data-XXXXXX";
+    if (::mkdtemp(dataHome) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
     const int out = temporaryFile();
     const int err = temporaryFile();
     const pid_t child = ::fork();
@@ -54,6 +60,7 @@ ToolRun runTool(const std::vector<std::string>& arguments,
         ::dup2(err, 2);
         ::close(input[1]);
         ::unsetenv("TAMISKO_PASSWORD");
+        ::setenv("XDG_DATA_HOME", dataHome, 1);
         for (const auto& [name, value] : environment) {
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
@@ -73,6 +80,8 @@ ToolRun runTool(const std::vector<std::string>& arguments,
     ::close(input[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(dataHome, ignored);
     ToolRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     ::lseek(out, 0, SEEK_SET);

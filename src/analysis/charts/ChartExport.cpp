@@ -1,6 +1,7 @@
 #include "analysis/charts/ChartExport.h"
 
 #include "analysis/charts/PaintableChart.h"
+#include "platform/OutputFiles.h"
 #include "platform/DialogService.h"
 
 #include <algorithm>
@@ -105,6 +106,8 @@ void printChart(PaintableChart& chart, QPrinter& printer)
 
 bool saveChartAsPdf(PaintableChart& chart, const QString& fileName, const QString& title)
 {
+    if (!prepareOutputFile(fileName))
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     setUpPage(printer, title);
     printer.setOutputFormat(QPrinter::PdfFormat);
