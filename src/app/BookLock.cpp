@@ -55,13 +55,14 @@ QString BookLock::holder() const
                        .arg(application.isEmpty() ? QStringLiteral(";") : application)
                        .arg(owner->pid);
     if (!owner->hostName.empty())
-        text += QStringLiteral(" στον υπολογιστή «%1»").arg(QString::fromStdString(owner->hostName));
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           owner->since.time_since_epoch())
-                           .count();
+        text +=
+            QStringLiteral(" στον υπολογιστή «%1»").arg(QString::fromStdString(owner->hostName));
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(owner->since.time_since_epoch())
+            .count();
     if (since > 0)
-        text += QStringLiteral(" από %1").arg(QDateTime::fromMSecsSinceEpoch(since).toString(
-            QStringLiteral("d/M/yyyy HH:mm")));
+        text += QStringLiteral(" από %1").arg(
+            QDateTime::fromMSecsSinceEpoch(since).toString(QStringLiteral("d/M/yyyy HH:mm")));
     return text;
 }
 

@@ -3,7 +3,6 @@
 #include "data/LockFile.h"
 
 #include <memory>
-
 #include <QString>
 
 namespace tamisko {

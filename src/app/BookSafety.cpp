@@ -194,8 +194,7 @@ void BookSafety::finishBackup(const FileFingerprint* written)
         return;
     try {
         const PendingBackup pending = backupWriting_.get();
-        if (written == nullptr ||
-            BackupFolder::sameBytes(pending.size, pending.digest, *written)) {
+        if (written == nullptr || BackupFolder::sameBytes(pending.size, pending.digest, *written)) {
             BackupFolder::withdraw(pending.written);
             return;
         }

@@ -109,7 +109,8 @@ public:
     Written write(const BookVersion& version) const;
     static void withdraw(const Written& backup);
     // Whether a save that wrote `written` wrote the version's very bytes.
-    static bool sameBytes(uint64_t size, const Sha256Digest& digest, const FileFingerprint& written);
+    static bool sameBytes(uint64_t size, const Sha256Digest& digest,
+                          const FileFingerprint& written);
     // The book's backups, newest first.
     std::vector<Backup> list(const std::string& bookPath) const;
     // Removes the backups the policy no longer keeps.

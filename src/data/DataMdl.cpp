@@ -233,8 +233,7 @@ void DataMod::OpenDocument(const std::string& fileName)
         DocumentPassword.clear();
         FileFingerprint read;
         std::optional<ByteStream> payload = LoadProtectedStream(
-            fileName, &Cipher, [this](std::string& password) { GetOpenPassword(password); },
-            &read);
+            fileName, &Cipher, [this](std::string& password) { GetOpenPassword(password); }, &read);
         if (!payload)
             throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
 

@@ -238,8 +238,8 @@ private:
     static std::string temporaryName(const fs::path& target)
     {
         const fs::path folder = target.parent_path();
-        const std::string name = fittedFileName(target.filename().string(), 1 + 7,
-                                                fileNameLimit(folder.string()));
+        const std::string name =
+            fittedFileName(target.filename().string(), 1 + 7, fileNameLimit(folder.string()));
         return (folder / ("." + name + ".XXXXXX")).string();
     }
 
@@ -287,8 +287,7 @@ FileFingerprint replaceFile(const std::string& fileName,
 struct FileReplacement::Impl final
 {
     Impl(fs::path target, mode_t permissions, const struct stat* existing)
-        : target(std::move(target)),
-          inPlace(existing != nullptr && existing->st_nlink > 1),
+        : target(std::move(target)), inPlace(existing != nullptr && existing->st_nlink > 1),
           temporary(this->target, permissions, existing)
     {}
     fs::path target;
@@ -309,8 +308,8 @@ FileReplacement::FileReplacement(const std::string& fileName, std::optional<unsi
     // would let a rename do it.
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         fail("Cannot write file", target.string(), errno);
-    const mode_t mode = permissions   ? static_cast<mode_t>(*permissions & 07777)
-                        : exists      ? (existing.st_mode & 07777)
+    const mode_t mode = permissions          ? static_cast<mode_t>(*permissions & 07777)
+                        : exists             ? (existing.st_mode & 07777)
                         : newFilePermissions ? static_cast<mode_t>(*newFilePermissions & 07777)
                                              : permissionsForNewFile();
     impl_ = std::make_unique<Impl>(std::move(target), mode, exists ? &existing : nullptr);

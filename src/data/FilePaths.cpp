@@ -53,8 +53,7 @@ std::string fittedFileName(std::string_view name, size_t reserved, size_t limit)
     const Sha256Digest digest =
         sha256(std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
     char hex[10];
-    std::snprintf(hex, sizeof hex, "~%02x%02x%02x%02x", digest[0], digest[1], digest[2],
-                  digest[3]);
+    std::snprintf(hex, sizeof hex, "~%02x%02x%02x%02x", digest[0], digest[1], digest[2], digest[3]);
     const size_t room = limit > reserved + 9 ? limit - reserved - 9 : 0;
     size_t cut = std::min(room, name.size());
     while (cut > 0 && isUtf8Continuation(name[cut]))

@@ -12,6 +12,7 @@
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
 #include "reports/LogRpt.h"
+#include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
 
 #include <functional>
@@ -291,23 +292,26 @@ TEST_P(SaveOutcome, DecidesWhetherTheReplacedVersionIsKept)
     }
     const auto kept = backupsOf(path);
     EXPECT_EQ(kept.size(), c.backupKept ? 1u : 0u) << c.what;
-    if (c.backupKept && !kept.empty())
+    if (c.backupKept && !kept.empty()) {
         EXPECT_EQ(contents(QFile::decodeName(kept[0].path.c_str())), "!old");
+    }
     EXPECT_TRUE(dialogs.questions().empty()) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, SaveOutcome,
-    ::testing::Values(SaveOutcomeCase{"failed", std::nullopt, false},
-                      SaveOutcomeCase{"same bytes", QByteArray("!old"), false},
-                      SaveOutcomeCase{"other bytes", QByteArray("!new"), true}));
+INSTANTIATE_TEST_SUITE_P(Outcomes, SaveOutcome,
+                         ::testing::Values(SaveOutcomeCase{"failed", std::nullopt, false},
+                                           SaveOutcomeCase{"same bytes", QByteArray("!old"), false},
+                                           SaveOutcomeCase{"other bytes", QByteArray("!new"),
+                                                           true}));
 
 TEST_F(SafetyNetTest, AChangeWhileTheBookIsBeingOpenedShowsAtTheNextSave)
 {
     const QString path = book(u"protected.tmk"_s, kProtectedSample);
     const QByteArray theirs = contents(kSample);
     // Someone else writes the book after the program read it, before it is open.
-    hooked.whilePasswordIsTyped = [&] { writeContents(path, theirs); };
+    hooked.whilePasswordIsTyped = [&] {
+        writeContents(path, theirs);
+    };
     dialogs.answerFile(path);
     dialogs.answerPassword(fromQString(u"δοκιμή"_s).value());
     form->Open->trigger();

@@ -313,7 +313,8 @@ TEST(UserBackupFolder, FollowsXdgDataHome)
     ::setenv("XDG_DATA_HOME", "/srv/d", 1);
     EXPECT_EQ(userBackupFolder(), "/srv/d/tamisko/backups");
     ::setenv("XDG_DATA_HOME", "relative/not/used", 1);
-    EXPECT_EQ(userBackupFolder(), std::string(std::getenv("HOME")) + "/.local/share/tamisko/backups");
+    EXPECT_EQ(userBackupFolder(),
+              std::string(std::getenv("HOME")) + "/.local/share/tamisko/backups");
     if (saved)
         ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
     else

@@ -5,8 +5,8 @@
 #include "data/FileFingerprint.h"
 #include "TestFiles.h"
 
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -393,7 +393,8 @@ TEST_P(NewFileMode, FollowsTheProtection)
 INSTANTIATE_TEST_SUITE_P(Cases, NewFileMode,
                          ::testing::Values(NewFileModeCase{"new, protected", false, "pw", 0600},
                                            NewFileModeCase{"new, plain", false, "", 0644},
-                                           NewFileModeCase{"existing, protected", true, "pw", 0644}));
+                                           NewFileModeCase{"existing, protected", true, "pw",
+                                                           0644}));
 
 } // namespace
 } // namespace tamisko

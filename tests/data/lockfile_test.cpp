@@ -152,7 +152,8 @@ TEST_P(OwnerlessLock, IsTakenOverOnlyOnceItIsOld)
     {
         std::ofstream(lockPath) << c.content;
     }
-    std::filesystem::last_write_time(lockPath, std::filesystem::file_time_type::clock::now() - c.age);
+    std::filesystem::last_write_time(lockPath,
+                                     std::filesystem::file_time_type::clock::now() - c.age);
     EXPECT_EQ(readLockFile(lockPath), std::nullopt) << c.what;
     LockFile lock(lockPath);
     EXPECT_EQ(lock.tryLock(), c.expected) << c.what;
@@ -163,15 +164,14 @@ TEST_P(OwnerlessLock, IsTakenOverOnlyOnceItIsOld)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OwnerlessLock,
-    ::testing::Values(
-        OwnerlessCase{"empty, just created", "", std::chrono::minutes(0),
-                      LockFile::Result::HeldByOther},
-        OwnerlessCase{"empty, four minutes old", "", std::chrono::minutes(4),
-                      LockFile::Result::HeldByOther},
-        OwnerlessCase{"empty, after a power cut", "", std::chrono::minutes(6),
-                      LockFile::Result::Locked},
-        OwnerlessCase{"garbage, an hour old", "\x01\x02 no pid\n", std::chrono::minutes(60),
-                      LockFile::Result::Locked}));
+    ::testing::Values(OwnerlessCase{"empty, just created", "", std::chrono::minutes(0),
+                                    LockFile::Result::HeldByOther},
+                      OwnerlessCase{"empty, four minutes old", "", std::chrono::minutes(4),
+                                    LockFile::Result::HeldByOther},
+                      OwnerlessCase{"empty, after a power cut", "", std::chrono::minutes(6),
+                                    LockFile::Result::Locked},
+                      OwnerlessCase{"garbage, an hour old", "\x01\x02 no pid\n",
+                                    std::chrono::minutes(60), LockFile::Result::Locked}));
 
 TEST_F(LockFileTest, AnOldEmptyLockOfARunningHolderStays)
 {

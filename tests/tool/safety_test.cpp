@@ -122,7 +122,8 @@ TEST_F(ToolSafetyTest, ABookTheUserMayNotWriteIsRefusedEvenWithForce)
     ::chmod(json.c_str(), 0644);
     const Bytes before = readFile(book);
     for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"create", json, book}, {"create", json, book, "--force"},
+         {std::vector<std::string>{"create", json, book},
+          {"create", json, book, "--force"},
           {"import", book, statement("Date;Description;Amount\n15/03/2024;Bakery;-4,50\n")}}) {
         ToolRun refused;
         {
@@ -171,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutputModeCase{"a new protected book", {"create", kSampleJson, "OUT"}, kPassword, 0600},
         OutputModeCase{"a new plain book", {"create", kSampleJson, "OUT"}, "", 0644},
-        OutputModeCase{"the export of a protected book", {"export", "BOOK", "OUT"}, kPassword, 0600},
+        OutputModeCase{
+            "the export of a protected book", {"export", "BOOK", "OUT"}, kPassword, 0600},
         OutputModeCase{"the export of a plain book", {"export", "BOOK", "OUT"}, "", 0644}));
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "analysis/charts/ChartExport.h"
 
 #include "analysis/charts/PaintableChart.h"
-#include "platform/OutputFiles.h"
 #include "platform/DialogService.h"
+#include "platform/OutputFiles.h"
 
 #include <algorithm>
 #include <QAction>
