@@ -165,8 +165,6 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    const std::string& path() const { return path_; }
-
     void write(std::span<const uint8_t> piece)
     {
         writeAll(fd_.get(), piece.data(), piece.size(), target_);
@@ -198,8 +196,7 @@ public:
     // stays, and the error names it: it holds the whole new content.
     int64_t writeIntoTarget(uint64_t size)
     {
-        const int64_t unused = sync();
-        (void)unused;
+        sync();
         try {
             const FileDescriptor target(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
             if (!target.valid())
@@ -214,8 +211,6 @@ public:
                     continue;
                 if (n <= 0)
                     fail("Cannot read file", path_, n < 0 ? errno : EIO);
-                if (::lseek(target.get(), static_cast<off_t>(done), SEEK_SET) < 0)
-                    fail("Cannot write file", target_, errno);
                 writeAll(target.get(), buffer.data(), static_cast<size_t>(n), target_);
                 done += static_cast<uint64_t>(n);
             }

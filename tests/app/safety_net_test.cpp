@@ -15,6 +15,8 @@
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -346,5 +348,54 @@ TEST_F(SafetyNetTest, WhatIsWrittenFromAProtectedBookIsTheOwnersAlone)
     EXPECT_EQ(outputFilePermissions(), std::nullopt);
     setProtectedDocumentTest({});
 }
+
+struct ForeignLockCase
+{
+    const char* what;
+    std::function<QByteArray()> content; // of the lock file found beside the book
+    int ageMinutes;
+    bool asks; // "Σε χρήση"; otherwise the lock is taken over without a word
+};
+
+class ForeignLock : public SafetyNetTest, public ::testing::WithParamInterface<ForeignLockCase>
+{};
+
+TEST_P(ForeignLock, IsTakenOverOnlyWhenItsHolderIsSurelyGone)
+{
+    const ForeignLockCase& c = GetParam();
+    const QString path = book();
+    const QString lockPath = dir.filePath(u".household.tmk.lock"_s);
+    writeContents(lockPath, c.content());
+    const auto age = std::chrono::file_clock::now() - std::chrono::minutes(c.ageMinutes);
+    std::filesystem::last_write_time(native(lockPath), age);
+
+    dialogs.answerFile(path);
+    dialogs.answerButton(QMessageBox::Cancel);
+    form->Open->trigger();
+    EXPECT_EQ(dialogs.questions().size(), c.asks ? 2u : 1u) << c.what;
+    if (c.asks) {
+        EXPECT_EQ(dialogs.lastQuestion().caption, u"Σε χρήση"_s) << c.what;
+        EXPECT_EQ(contents(lockPath), c.content()) << c.what;
+    } else {
+        EXPECT_EQ(readLockFile(native(lockPath))->pid, ::getpid()) << c.what;
+    }
+}
+
+// Written by this machine's clone: the same machine id, another host name, and a process
+// id that runs nothing here.
+QByteArray lockOfAClone()
+{
+    QFile id(u"/etc/machine-id"_s);
+    const QByteArray machineId = id.open(QIODevice::ReadOnly) ? id.readLine().trimmed() : "";
+    return "999999999\ntamisko\nits-clone\n" + machineId + "\n00000000-0000\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignLock,
+                         ::testing::Values(ForeignLockCase{"a clone's", lockOfAClone, 0, true},
+                                           ForeignLockCase{"an empty one, just written",
+                                                           [] { return QByteArray(); }, 0, true},
+                                           ForeignLockCase{"an empty one, after a power cut",
+                                                           [] { return QByteArray(); }, 10,
+                                                           false}));
 
 } // namespace
