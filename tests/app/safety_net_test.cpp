@@ -11,6 +11,7 @@
 #include "platform/OutputFiles.h"
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
+#include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
@@ -337,7 +338,8 @@ TEST_F(SafetyNetTest, WhatIsWrittenFromAProtectedBookIsTheOwnersAlone)
     } viewer;
     LogReport logReport{viewer};
     SigrisisReport sigrisisReport{viewer};
-    registerDocumentWindows(*form, data, logReport, sigrisisReport);
+    BudgetReport budgetReport{viewer};
+    registerDocumentWindows(*form, data, logReport, sigrisisReport, budgetReport);
 
     dialogs.answerFile(book(u"protected.tmk"_s, kProtectedSample));
     dialogs.answerPassword(fromQString(u"δοκιμή"_s).value());
