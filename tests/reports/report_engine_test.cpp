@@ -204,7 +204,8 @@ TEST(ReportEngine, MemoLinesStayLinesAndGrowOnlyPastTheirDesignedHeight)
     bands.summary.elements = {
         {QPointF(4, 5), memo.join(QLatin1Char('\n')), reportFont(10), true, 184}};
 
-    const PlacedBand& summary = ReportEngine().layOut(bands).pages.front().bands.back();
+    const auto layout = ReportEngine().layOut(bands); // the band lives as long as its layout
+    const PlacedBand& summary = layout.pages.front().bands.back();
     EXPECT_EQ(summary.items.front().lineCount(), 20);
     EXPECT_EQ(summary.items.front().text.split(QLatin1Char('\n')), memo);
     EXPECT_DOUBLE_EQ(summary.rect.height(), 194.7);
