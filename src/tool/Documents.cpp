@@ -82,7 +82,8 @@ FileFingerprint writeDocument(const std::string& fileName, const std::string& pa
     return SaveProtectedStream(payload, password, fileName, &cipher);
 }
 
-void writeWithBackup(const std::string& book, const std::function<FileFingerprint()>& write)
+std::optional<std::string> writeWithBackup(const std::string& book,
+                                           const std::function<FileFingerprint()>& write)
 {
     std::optional<BookVersion> replaced;
     try {
@@ -93,14 +94,15 @@ void writeWithBackup(const std::string& book, const std::function<FileFingerprin
     }
     const FileFingerprint written = write();
     if (!replaced)
-        return;
+        return std::nullopt;
     const BackupFolder folder(userBackupFolder());
     try {
-        folder.keepReplaced(*replaced, written, localTimeNow());
+        return folder.keepReplaced(*replaced, written, localTimeNow());
     } catch (const Error& error) {
         std::cerr << "tamisko-tool: warning: no backup of " << book << " kept in "
                   << folder.folder() << ": " << cp1253::messageToUtf8(error.what()) << '\n';
     }
+    return std::nullopt;
 }
 
 } // namespace tamisko::tool

@@ -7,6 +7,7 @@
 #include "data/Schedules.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tamisko {
@@ -43,7 +44,9 @@ FileFingerprint writeDocument(const std::string& fileName, const std::string& pa
 
 // Runs a write of the book and then keeps the version it replaced in the user's backup
 // folder, as the program's saves do: not when the write failed or wrote the same bytes.
-// A backup that cannot be written is said on standard error; the write stands.
-void writeWithBackup(const std::string& book, const std::function<FileFingerprint()>& write);
+// A backup that cannot be written is said on standard error; the write stands. The
+// backup's path when one was kept.
+std::optional<std::string> writeWithBackup(const std::string& book,
+                                           const std::function<FileFingerprint()>& write);
 
 } // namespace tamisko::tool

@@ -1,4 +1,3 @@
-#include "data/Backups.h"
 #include "data/DataMdl.h"
 #include "data/Errors.h"
 #include "tool/Commands.h"
@@ -8,9 +7,7 @@
 #include "tool/WriteLock.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <ostream>
 
 namespace tamisko::tool {
@@ -39,23 +36,8 @@ int stepCount(const Arguments& arguments)
     return count;
 }
 
-// Where the program keeps the bytes its saves replace: $XDG_DATA_HOME/tamisko/backups,
-// by default ~/.local/share/tamisko/backups.
-std::string backupFolder()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::filesystem::path base;
-    if (data && *data && std::filesystem::path(data).is_absolute()) {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home ? home : ".") / ".local/share";
-    }
-    return (base / "tamisko" / "backups").lexically_normal().string();
-}
-
-// Takes `count` steps back or forward and saves the book, its present bytes kept as a
-// backup first. Taking fewer steps than asked, because the history has no more, is not
+// Takes `count` steps back or forward and saves the book, the version it replaces kept
+// as a backup. Taking fewer steps than asked, because the history has no more, is not
 // an error; taking none is.
 int replay(const Arguments& arguments, std::ostream& out, bool undo)
 {
@@ -75,9 +57,10 @@ int replay(const Arguments& arguments, std::ostream& out, bool undo)
     if (done.empty())
         throw Error(book + (undo ? ": the history has no step to undo"
                                  : ": the history has no undone step to redo"));
-    const std::optional<std::string> backup =
-        BackupFolder(backupFolder()).keep(book, localTimeNow());
-    data.SaveDocument(book);
+    const std::optional<std::string> backup = writeWithBackup(book, [&] {
+        data.SaveDocument(book);
+        return data.fileFingerprint();
+    });
     if (arguments.json) {
         out << formatJson(Json{{undo ? "undone" : "redone", done},
                                {"backup", backup ? Json(*backup) : Json(nullptr)}})
