@@ -4,11 +4,13 @@
 #include "analysis/BudgetFrm.h"
 #include "analysis/diaxFrm.h"
 #include "analysis/SigrisisFrm.h"
+#include "app/FileMenuHdl.h"
 #include "app/MainFrm.h"
 #include "data/DataMdl.h"
 #include "platform/Help.h"
 #include "platform/OutputFiles.h"
 #include "views/CatFrm.h"
+#include "views/HistoryFrm.h"
 #include "views/ImportFrm.h"
 #include "views/KinisiFrm.h"
 #include "views/PinakasFrm.h"
@@ -63,6 +65,14 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
     mainForm.setImportCommand(startImport);
     // Exports and PDFs of a protected book are for its owner's eyes only.
     setProtectedDocumentTest([&data] { return !data.DocumentPassword.empty(); });
+    mainForm.setWindowFactory(DocumentWindow::History, [&data, &mainForm](QWidget*) {
+        auto* form = new HistoryForm(data, &mainForm);
+        form->setChangesAllowed([&mainForm] { return !mainForm.FMH->ReadOnly(); });
+        form->setReport([&mainForm](const QString& message) { mainForm.ShowStatus(message); });
+        // The keys work here as in the main window.
+        form->addActions({mainForm.UndoAction, mainForm.RedoAction});
+        return form;
+    });
 }
 
 void startImport(QWidget& importWindow)

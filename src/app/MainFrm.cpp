@@ -20,14 +20,18 @@
 #include "widgets/EuroFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -164,6 +168,9 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
       RestoreBackup(newAction(QStringLiteral("Επαναφορά αντιγράφου..."), -1)),
       Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1, Qt::Key_F11)),
       BalanceCourse(newAction(QStringLiteral("Πορεία υπολοίπου"), -1, Qt::Key_F12)),
+      UndoAction(newAction(QStringLiteral("Αναίρεση"), -1, QKeySequence(Qt::CTRL | Qt::Key_Z))),
+      RedoAction(newAction(QStringLiteral("Επανάληψη"), -1, QKeySequence(Qt::CTRL | Qt::Key_Y))),
+      ChangeHistory(newAction(QStringLiteral("Ιστορικό αλλαγών..."), -1)),
       FMH(new FileMenuHandler(this)), settings_(settings),
       safety_(std::make_unique<BookSafety>(
           [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); }))
@@ -172,10 +179,17 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamisko.svg")));
 
-    for (QAction* action :
-         {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password, Categories, NewKinisi,
-          ImportMovements, Find, UndoImport, Budget, BalanceCourse})
+    for (QAction* action : {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password,
+                            Categories, NewKinisi, ImportMovements, Find, UndoImport, Budget,
+                            BalanceCourse, UndoAction, RedoAction, ChangeHistory})
         action->setEnabled(false);
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // From every window of the book, the history window included; a modal dialog keeps
+    // them, and a field being edited takes them first (eventFilter).
+    for (QAction* action : {UndoAction, RedoAction})
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    qApp->installEventFilter(this);
     // Stands in no menu and on no toolbar: only its shortcut reaches it.
     NewKinisi->setStatusTip(QStringLiteral("Δημιουργία νέα κίνησης"));
     NewKinisi->setToolTip(NewKinisi->statusTip());
@@ -203,7 +217,10 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
         {UndoImport, &MainForm::UndoImportExecute},
         {RestoreBackup, &MainForm::RestoreBackupExecute},
         {Budget, &MainForm::BudgetExecute},
-        {BalanceCourse, &MainForm::BalanceCourseExecute}};
+        {BalanceCourse, &MainForm::BalanceCourseExecute},
+        {UndoAction, &MainForm::UndoActionExecute},
+        {RedoAction, &MainForm::RedoActionExecute},
+        {ChangeHistory, &MainForm::ChangeHistoryExecute}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
 
@@ -227,6 +244,13 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
 
     Timer.setInterval(kHighlightMilliseconds);
     connect(&Timer, &QTimer::timeout, this, &MainForm::TimerTimer);
+
+    // The status line shows only while it has something to say: the client area keeps
+    // its size otherwise.
+    statusBar()->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->hide();
+    connect(statusBar(), &QStatusBar::messageChanged, statusBar(),
+            [this](const QString& message) { statusBar()->setVisible(!message.isEmpty()); });
 
     Placement.setIniFileName(GetIniFileName());
     setMinimumSize(kMinimumSize);
@@ -272,6 +296,9 @@ void MainForm::createMenus()
     mnuData->addActions({ImportMovements, UndoImport});
     mnuData->addSeparator();
     mnuData->addAction(PrintAction);
+    // Last, so that the places of the menu's other commands stay as users know them.
+    mnuData->addSeparator();
+    mnuData->addActions({UndoAction, RedoAction, ChangeHistory});
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("Βοήθεια"));
     mnuHelp->addAction(EuroComputer);
@@ -397,7 +424,12 @@ void MainForm::setDataModule(DataMod& data)
 {
     data_ = &data;
     data.setNotifier(this);
+    data.addHistoryObserver([self = QPointer<MainForm>(this)] {
+        if (self)
+            self->UpdateUndoActions();
+    });
     installPasswordPrompt();
+    UpdateUndoActions();
 }
 
 void MainForm::installPasswordPrompt()
@@ -481,6 +513,8 @@ void MainForm::EnableAllActions()
         action->setEnabled(true);
     Budget->setEnabled(true);
     BalanceCourse->setEnabled(true);
+    ChangeHistory->setEnabled(true);
+    UpdateUndoActions();
 }
 
 void MainForm::ReleaseAnalysisWindows()
@@ -596,6 +630,7 @@ void MainForm::FMHNewFormCaption(const QString& FileName)
                    (readOnly ? QStringLiteral(" (μόνο ανάγνωση)") : QString()));
     // Only Save As writes a book opened for reading: to another file, under its lock.
     Save->setEnabled(!readOnly);
+    UpdateUndoActions();
 }
 
 void MainForm::NewExecute()
@@ -624,7 +659,7 @@ QWidget* MainForm::createdDocumentWindow(DocumentWindow window)
     QPointer<QWidget>& form = windows_[index];
     if (!form && factories_[index]) {
         form = factories_[index](clientArea_);
-        if (form)
+        if (form && !form->isWindow())
             form->setGeometry(clientArea_->rect());
     }
     return form;
@@ -640,6 +675,7 @@ QWidget* MainForm::showDocumentWindow(DocumentWindow window)
     } else {
         form->show();
         form->raise();
+        form->activateWindow();
     }
     return form;
 }
@@ -724,6 +760,96 @@ void MainForm::UndoImportExecute()
         DialogService::instance().showError(
             kProblem, QStringLiteral("Η εισαγωγή δεν αναιρέθηκε.\n%1").arg(reason(error)));
     }
+}
+
+void MainForm::UpdateUndoActions()
+{
+    const bool changeable = data_ && ChangeHistory->isEnabled() && !FMH->ReadOnly();
+    const auto name = [](const QString& verb, const HistoryStep* step) {
+        return step ? verb + QStringLiteral(": ") + QString::fromStdString(step->description)
+                    : verb;
+    };
+    const bool undo = changeable && data_->History.canUndo();
+    const bool redo = changeable && data_->History.canRedo();
+    UndoAction->setText(
+        name(QStringLiteral("Αναίρεση"), undo ? &data_->History.undoStep() : nullptr));
+    RedoAction->setText(
+        name(QStringLiteral("Επανάληψη"), redo ? &data_->History.redoStep() : nullptr));
+    UndoAction->setEnabled(undo);
+    RedoAction->setEnabled(redo);
+}
+
+void MainForm::ShowStatus(const QString& message)
+{
+    statusBar()->showMessage(message);
+}
+
+void MainForm::replayStep(bool undo)
+{
+    if (!data_ || FMH->ReadOnly())
+        return;
+    try {
+        const auto replayed = undo ? data_->Undo() : data_->Redo();
+        if (replayed)
+            ShowStatus((undo ? QStringLiteral("Αναιρέθηκε: ") : QStringLiteral("Επαναλήφθηκε: ")) +
+                       QString::fromStdString(replayed->description));
+    } catch (const std::exception& error) {
+        DialogService::instance().showError(
+            kProblem, (undo ? QStringLiteral("Η αλλαγή δεν αναιρέθηκε.\n%1")
+                            : QStringLiteral("Η αλλαγή δεν επαναλήφθηκε.\n%1"))
+                          .arg(reason(error)));
+    }
+    UpdateUndoActions();
+}
+
+void MainForm::UndoActionExecute()
+{
+    replayStep(true);
+}
+
+void MainForm::RedoActionExecute()
+{
+    replayStep(false);
+}
+
+void MainForm::ChangeHistoryExecute()
+{
+    showDocumentWindow(DocumentWindow::History);
+}
+
+bool MainForm::undoKeysForHistory() const
+{
+    if (!data_ || QApplication::activeModalWidget())
+        return false;
+    // A movement or category being typed: the keys belong to its fields.
+    if (data_->LogTable.state() != DataSetState::Browse ||
+        data_->CatTable.state() != DataSetState::Browse)
+        return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(QApplication::focusWidget()))
+        return !edit->isUndoAvailable() && !edit->isRedoAvailable();
+    return true;
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A text field claims Ctrl+Z and Ctrl+Y for itself even when it has nothing to undo;
+    // while nothing is being edited they are the history's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        const bool historyKey =
+            UndoAction->shortcuts().contains(pressed) || RedoAction->shortcuts().contains(pressed);
+        if (historyKey) {
+            // Not accepted: the shortcut goes to the history. Accepted: the key goes to the
+            // focused control as it is, without the history hearing of it.
+            if (undoKeysForHistory())
+                event->ignore();
+            else
+                event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::PasswordExecute()

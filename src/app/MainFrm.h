@@ -39,9 +39,10 @@ enum class DocumentWindow
     Diaxronika,
     Import,
     Budget,
-    BalanceCourse
+    BalanceCourse,
+    History // a window of its own beside the main window
 };
-inline constexpr int kDocumentWindowCount = 8;
+inline constexpr int kDocumentWindowCount = 9;
 
 // Creates a document window as a child of the main window's client area.
 using WindowFactory = std::function<QWidget*(QWidget* clientArea)>;
@@ -118,6 +119,10 @@ public:
     // "Προϋπολογισμός" and "Πορεία υπολοίπου": enabled with ActionList.
     QAction* const Budget;
     QAction* const BalanceCourse;
+    // The history of changes: Ctrl+Z, Ctrl+Y (and Ctrl+Shift+Z), "Ιστορικό αλλαγών".
+    QAction* const UndoAction;
+    QAction* const RedoAction;
+    QAction* const ChangeHistory;
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuData = nullptr;
@@ -175,11 +180,20 @@ public:
     void OfferRecovery();
     void ImportMovementsExecute();
     void UndoImportExecute();
+    void UndoActionExecute();
+    void RedoActionExecute();
+    void ChangeHistoryExecute();
+    // The undo and redo actions name the steps they would take; both are disabled when
+    // there is none or the book is open for reading.
+    void UpdateUndoActions();
+    // Says what happened in the status line.
+    void ShowStatus(const QString& message);
 
     void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -200,6 +214,10 @@ private:
     // The window, created first if needed, but not shown.
     QWidget* createdDocumentWindow(DocumentWindow window);
     void withdrawImportUndo();
+    // Undoes or redoes one step, reporting what it did or why it could not.
+    void replayStep(bool undo);
+    // Whether Ctrl+Z and Ctrl+Y go to the history now rather than to a field's own text.
+    bool undoKeysForHistory() const;
 
     RegionalSettings settings_;
     DataMod* data_ = nullptr;
