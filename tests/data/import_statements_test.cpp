@@ -283,8 +283,9 @@ TEST_P(CsvStatement, ReadsAsAPersonWould)
     EXPECT_THAT(validMovements(file), ElementsAreArray(GetParam().movements));
     EXPECT_EQ(file.invalidRows(), GetParam().invalid);
     EXPECT_EQ(file.roundedAmounts, GetParam().rounded);
-    if (GetParam().separator != 0)
+    if (GetParam().separator != 0) {
         EXPECT_EQ(file.settings.separator, GetParam().separator);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
