@@ -29,7 +29,7 @@ PeriodForm::PeriodForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       DateGroup(new QGroupBox(this)), DateButtons(new QButtonGroup(this)),
-      OKBtn(new QPushButton(QStringLiteral("OK"), this)),
+      OKBtn(new QPushButton(QStringLiteral("Εντάξει"), this)),
       CancelBtn(new QPushButton(QStringLiteral("Άκυρο"), this))
 {
     setWindowTitle(QStringLiteral("Ορισμός περιόδου"));

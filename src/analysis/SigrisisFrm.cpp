@@ -126,7 +126,7 @@ void SigrisisForm::createControls()
     Label1 = new QLabel(QStringLiteral("από"), this);
     StartDate = new DateEdit(this);
     StartDate->setToolTip(QStringLiteral("αρχική ημερομηνία"));
-    Label3 = new QLabel(QStringLiteral("εώς"), this);
+    Label3 = new QLabel(QStringLiteral("έως"), this);
     EndDate = new DateEdit(this);
     EndDate->setToolTip(QStringLiteral("Τελική ημερομηνία"));
     btnDate = new QPushButton(QStringLiteral("Ορισμός"), this);
@@ -227,10 +227,10 @@ void SigrisisForm::createPopupMenu()
     itemRotate =
         PopupMenu->addAction(QStringLiteral("Περιστροφή"), this, &SigrisisForm::itemRotateClick);
     N1 = PopupMenu->addSeparator();
-    itemCopy = PopupMenu->addAction(QStringLiteral("Επικόλληση στο πρόχειρο"), this,
+    itemCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή στο πρόχειρο"), this,
                                     &SigrisisForm::itemCopyClick);
     itemCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    itemPreview = PopupMenu->addAction(QStringLiteral("Προεσκόπιση εκτύπωσης"), this,
+    itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκτύπωσης"), this,
                                        &SigrisisForm::itemPreviewClick);
     itemPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     itemExport = PopupMenu->addAction(QStringLiteral("Εξαγωγή σε αρχείο"), this,

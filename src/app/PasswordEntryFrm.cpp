@@ -16,8 +16,8 @@ namespace tamisko {
 PasswordEntryForm::PasswordEntryForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       lblPass(new QLabel(QStringLiteral("lblPass"), this)), Pass(new PasswordEdit(this)),
-      btnOK(new QPushButton(QStringLiteral("OK"), this)),
-      Button1(new QPushButton(QStringLiteral("&Cancel"), this))
+      btnOK(new QPushButton(QStringLiteral("Εντάξει"), this)),
+      Button1(new QPushButton(QStringLiteral("&Άκυρο"), this))
 {
     setObjectName(QStringLiteral("PasswordEntryForm"));
     lblPass->setObjectName(QStringLiteral("lblPass"));

@@ -36,7 +36,7 @@ PasswordNewForm::PasswordNewForm(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       lblPass(new QLabel(QStringLiteral("lblPass"), this)), Pass(new PasswordEdit(this)),
       lblPassReenter(new QLabel(QStringLiteral("lblPassReenter"), this)),
-      PassRe(new PasswordEdit(this)), btnOK(new QPushButton(QStringLiteral("OK"), this)),
+      PassRe(new PasswordEdit(this)), btnOK(new QPushButton(QStringLiteral("Εντάξει"), this)),
       btnCancel(new QPushButton(QStringLiteral("Άκυρο"), this))
 {
     setObjectName(QStringLiteral("PasswordNewForm"));
@@ -112,7 +112,7 @@ bool ChangePassword(std::string& Password, int MinLength, int HelpContext, const
     form.lblPass->setText(Prompt);
     form.lblPassReenter->setText(ReenterPrompt);
     form.setWindowTitle(Caption);
-    form.btnOK->setText(QStringLiteral("OK"));
+    form.btnOK->setText(QStringLiteral("Εντάξει"));
     form.btnCancel->setText(QStringLiteral("Άκυρο"));
     form.MinLength = MinLength;
     form.MismatchMessage = MismatchMessage;

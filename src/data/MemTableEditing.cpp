@@ -3,6 +3,7 @@
 // deleting and emptying.
 
 #include "data/Cp1253.h"
+#include "data/FieldError.h"
 #include "data/MemTableImpl.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ void MemTable::post()
     d.notify(DataEvent::UpdateRecord);
     d.refuseRecordWithoutNumber();
     if (const Field* const empty = missingRequiredField())
-        fail("Field '%s' must have a value", empty->displayName());
+        failField(FieldError::Reason::Required, empty->displayName());
     const bool adding = d.state == DataSetState::Insert;
     if (adding && d.nextBookmark >= lastBookmark)
         throw Error("Bookmark counter is out of range. Please close and reopen table.");

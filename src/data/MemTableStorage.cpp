@@ -2,6 +2,7 @@
 // variants converted and stored in the record's form, and the lookup fields computed from
 // the data fields.
 
+#include "data/FieldError.h"
 #include "data/MemTableImpl.h"
 
 namespace tamisko {
@@ -114,7 +115,7 @@ bool MemTable::Impl::store(RecordBuffer& record, const Field& f, const Variant& 
         }
     } catch (const Error&) {
     }
-    fail("Invalid value for field '%s'", f.displayName());
+    failField(FieldError::Reason::Invalid, f.displayName());
 }
 
 // Writes of the pending record ---------------------------------------------------------
@@ -124,7 +125,7 @@ void MemTable::Impl::write(const Field& f, const Variant& value)
     if (!editing())
         throw Error("Dataset is not in edit mode.");
     if (f.def().readOnly)
-        fail("Field %s is read only", f.displayName());
+        failField(FieldError::Reason::ReadOnly, f.displayName());
     assign(f, value);
 }
 

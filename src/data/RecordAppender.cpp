@@ -3,6 +3,7 @@
 
 #include "data/RecordAppender.h"
 
+#include "data/FieldError.h"
 #include "data/MemTableImpl.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ const Field& RecordAppender::writableField(size_t position) const
 {
     const Field& f = table_.impl_->field(state_->fields[position]);
     if (f.def().readOnly)
-        fail("Field %s is read only", f.displayName());
+        failField(FieldError::Reason::ReadOnly, f.displayName());
     return f;
 }
 
@@ -159,7 +160,7 @@ void RecordAppender::write(RecordBuffer& record, const Field& f, const Variant& 
     try {
         s.texts[k] = textFor(f, value);
     } catch (const Error&) {
-        fail("Invalid value for field '%s'", f.displayName());
+        failField(FieldError::Reason::Invalid, f.displayName());
     }
     s.textViews[k] = s.texts[k];
 }
@@ -206,7 +207,7 @@ void RecordAppender::write(RecordBuffer& record, const Field& f, const StoredVal
         return;
     }
     }
-    fail("Invalid value for field '%s'", f.displayName());
+    failField(FieldError::Reason::Invalid, f.displayName());
 }
 
 void RecordAppender::finishRecord(RecordBuffer& record)

@@ -14,7 +14,7 @@ struct Translation final
 };
 
 constexpr Translation kTranslations[] = {
-    {"QPlatformTheme", "OK", "OK"},
+    {"QPlatformTheme", "OK", "Εντάξει"},
     {"QPlatformTheme", "Save", "Αποθήκευση"},
     {"QPlatformTheme", "Save All", "Αποθήκευση όλων"},
     {"QPlatformTheme", "Open", "Άνοιγμα"},
@@ -35,7 +35,7 @@ constexpr Translation kTranslations[] = {
 
     {"QMessageBox", "Show Details...", "Εμφάνιση λεπτομερειών..."},
     {"QMessageBox", "Hide Details...", "Απόκρυψη λεπτομερειών..."},
-    {"QMessageBox", "OK", "OK"},
+    {"QMessageBox", "OK", "Εντάξει"},
     {"QMessageBox", "Cancel", "Άκυρο"},
 
     {"QFileDialog", "Look in:", "Αναζήτηση σε:"},

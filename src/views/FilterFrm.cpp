@@ -22,9 +22,9 @@ FilterForm::FilterForm(QWidget* parent)
       Bevel1(new QFrame(this)),
       Label1(new QLabel(QStringLiteral("Εμφάνιση εγγραφών με ημερομηνία:"), this)),
       Label2(new QLabel(QStringLiteral("από"), this)),
-      Label3(new QLabel(QStringLiteral("εώς"), this)), StartDate(new DateEdit(this)),
-      EndDate(new DateEdit(this)), OKBtn(new QPushButton(QStringLiteral("OK"), this)),
-      CancelBtn(new QPushButton(QStringLiteral("Cancel"), this))
+      Label3(new QLabel(QStringLiteral("έως"), this)), StartDate(new DateEdit(this)),
+      EndDate(new DateEdit(this)), OKBtn(new QPushButton(QStringLiteral("Εντάξει"), this)),
+      CancelBtn(new QPushButton(QStringLiteral("Άκυρο"), this))
 {
     setObjectName(QStringLiteral("FilterForm"));
     setWindowTitle(QStringLiteral("Ταμίσκες"));

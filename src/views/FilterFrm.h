@@ -10,7 +10,7 @@ namespace tamisko {
 
 class DateEdit;
 
-// "Εμφάνιση εγγραφών με ημερομηνία: από ... εώς ...": asks for the date range of the
+// "Εμφάνιση εγγραφών με ημερομηνία: από ... έως ...": asks for the date range of the
 // movements that the table window prints, copies or exports. Enter accepts at once,
 // since the focus starts on OK.
 class FilterForm final : public QDialog

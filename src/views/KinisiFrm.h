@@ -42,7 +42,7 @@ public:
     QPushButton* const btnNew = new QPushButton(QStringLiteral("F10   Νέα κίνηση"), this);
     QLabel* const lblDate = newFieldLabel(QStringLiteral("&Ημέρα"), DBDate, this);
     QLabel* const lblCategory = newFieldLabel(QStringLiteral("&Κατηγορία"), DBCategory, this);
-    QLabel* const lblEispraxi = newFieldLabel(QStringLiteral("&Έισπραξη"), DBEispraxi, this);
+    QLabel* const lblEispraxi = newFieldLabel(QStringLiteral("&Είσπραξη"), DBEispraxi, this);
     QLabel* const lblPliromi = newFieldLabel(QStringLiteral("&Πληρωμή"), DBPliromi, this);
     QLabel* const lblPerigrafi = newFieldLabel(QStringLiteral("Πε&ριγραφή"), DBPerigrafi, this);
 

@@ -42,7 +42,7 @@ public:
     FindBar* const findBar = newChild<FindBar>();
     QLabel* const lblTotals = newChild<QLabel>();
     QMenu* const PopupMenu = newChild<QMenu>();
-    QAction* const itemPreview = PopupMenu->addAction(QStringLiteral("Προεσκόπιση εκτύπωσης"));
+    QAction* const itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκτύπωσης"));
     QAction* const itemCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή στο πρόχειρο"));
     QAction* const itemExport = PopupMenu->addAction(QStringLiteral("Εξαγωγή σε αρχείο"));
 

@@ -156,7 +156,7 @@ AboutForm::AboutForm(QWidget* parent, const QString& contactEmail)
     Image->setPixmap(
         QIcon(QStringLiteral(":/icons/tamisko.svg")).pixmap(QSize(96, 96), devicePixelRatioF()));
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(QStringLiteral("Εντάξει"), this);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     layOut();

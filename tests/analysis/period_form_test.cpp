@@ -56,7 +56,7 @@ TEST_F(PeriodFormTest, OffersTheNinePeriodsWithThisMonthSelectedAtFirst)
     EXPECT_EQ(form.DateGroup->title(), QString());
     EXPECT_EQ(form.selectedPreset(), Preset::ThisMonth);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Ορισμός περιόδου"));
-    EXPECT_EQ(form.OKBtn->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form.OKBtn->text(), QStringLiteral("Εντάξει"));
     EXPECT_TRUE(form.OKBtn->isDefault());
     EXPECT_EQ(form.CancelBtn->text(), QStringLiteral("Άκυρο"));
 }

@@ -30,7 +30,7 @@ class FileMenuTest : public ::testing::Test
 protected:
     FileMenuTest() : scope(dialogs)
     {
-        menu.addAction(QStringLiteral("Εξοδος"));
+        menu.addAction(QStringLiteral("Έξοδος"));
         create();
     }
 

@@ -121,7 +121,7 @@ TEST_F(EntryInMainWindow, F10TwiceWithoutACategoryStartsNoSecondMovement)
     press(Qt::Key_F10);
     press(Qt::Key_F10);
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_EQ(dialogs.lastQuestion().text, "Field 'Κατηγορία' must have a value");
+    EXPECT_EQ(dialogs.lastQuestion().text, "Το πεδίο «Κατηγορία» πρέπει να έχει τιμή.");
     EXPECT_EQ(data.LogTable.state(), DataSetState::Insert);
     EXPECT_EQ(data.LogTable.recordCount(), 0);
 }

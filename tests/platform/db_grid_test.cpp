@@ -108,7 +108,8 @@ TEST_F(Grid, RefusesTextThatIsNotTheFieldsType)
 {
     EXPECT_FALSE(model().setData(model().index(0, 0), "32/1/2024", Qt::EditRole));
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_EQ(dialogs.lastQuestion().text, "'32/1/2024' is not a valid date");
+    EXPECT_EQ(dialogs.lastQuestion().text,
+              "Το «32/1/2024» δεν είναι έγκυρη ημερομηνία για το πεδίο «Ημέρα».");
     EXPECT_EQ(cell(0, 0), "1/1/2024");
 }
 
@@ -117,7 +118,8 @@ TEST_F(Grid, CtrlDelAsksAndDeletes)
     QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); // cancelled
     EXPECT_EQ(tables.movements.recordCount(), 3);
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_EQ(dialogs.lastQuestion().text, "Delete record?");
+    EXPECT_EQ(dialogs.lastQuestion().text,
+              "Διαγραφή της εγγραφής 1/1/2024 · τρόφιμα · 10,00 · ψωμί;");
 
     dialogs.answerButton(QMessageBox::Ok);
     QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);

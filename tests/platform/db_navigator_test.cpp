@@ -82,7 +82,7 @@ TEST_F(Navigator, DeleteAsksFirst)
 {
     click(Button::Delete); // unanswered: cancelled
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_EQ(dialogs.lastQuestion().text, "Delete record?");
+    EXPECT_EQ(dialogs.lastQuestion().text, "Διαγραφή της εγγραφής 1/1/2024 · τρόφιμα · 10,00;");
     EXPECT_EQ(dialogs.lastQuestion().message().buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(tables.movements.recordCount(), 3);
 
@@ -97,7 +97,7 @@ TEST_F(Navigator, ReportsARefusedPostAndKeepsTheRecordPending)
     tables.movements.setFieldValue("Eispraxi", Variant::fromDouble(1));
     click(Button::Post);
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_EQ(dialogs.lastQuestion().text, "Field 'Ημέρα' must have a value");
+    EXPECT_EQ(dialogs.lastQuestion().text, "Το πεδίο «Ημέρα» πρέπει να έχει τιμή.");
     EXPECT_EQ(tables.movements.state(), DataSetState::Insert);
 }
 

@@ -28,7 +28,7 @@ TEST_F(GreekQt, StandardButtonsSpeakGreek)
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Άκυρο");
 
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), "OK");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), "Εντάξει");
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Άκυρο");
 }
 

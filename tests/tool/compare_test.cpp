@@ -74,8 +74,8 @@ TEST_F(CompareTest, PrintsTheResultsTableAnEmptyLineAndTheStatistics)
         "Ανάλυση περιόδου από 1/1/2004 μέχρι 31/1/2004",
         "Σύνολο ημερών: 31",
         "",
-        "Σύνολικές εισπράξεις: 1000,00",
-        "Σύνολικές πληρωμές: 400,00",
+        "Συνολικές εισπράξεις: 1000,00",
+        "Συνολικές πληρωμές: 400,00",
         "Διαφορά: 600,00",
         "",
         "\"Πόσα πήρα\": 1000,00",
@@ -102,7 +102,7 @@ TEST_F(CompareTest, FollowsTheLocale)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\tΜέση πληρ.\t"));
     EXPECT_THAT(run.out, HasSubstr("\t32.258064516129\t"));
-    EXPECT_THAT(run.out, HasSubstr("\r\nΣύνολικές εισπράξεις: 1000.00\r\n"));
+    EXPECT_THAT(run.out, HasSubstr("\r\nΣυνολικές εισπράξεις: 1000.00\r\n"));
 }
 
 TEST_F(CompareTest, ARangeWithoutMovementsPrintsOnlyTheStatistics)

@@ -210,7 +210,8 @@ TEST_F(CategoriesWindow, TheGridDeletesOnlyCategoriesWithoutMovements)
     select("καπνός");
     dialogs.answerButton(QMessageBox::Ok);
     QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.lastQuestion().text, "Delete record?");
+    EXPECT_TRUE(dialogs.lastQuestion().text.startsWith(u"Διαγραφή της κατηγορίας καπνός"))
+        << dialogs.lastQuestion().text.toStdString();
     EXPECT_EQ(count(), 27);
     EXPECT_FALSE(categoryNames().contains("καπνός"));
     EXPECT_EQ(notifier.modified, 1);

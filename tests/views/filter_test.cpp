@@ -15,9 +15,9 @@ TEST(FilterDialog, HasItsCaptionTextsAndButtons)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ταμίσκες"));
     EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Εμφάνιση εγγραφών με ημερομηνία:"));
     EXPECT_EQ(dialog.Label2->text(), QStringLiteral("από"));
-    EXPECT_EQ(dialog.Label3->text(), QStringLiteral("εώς"));
-    EXPECT_EQ(dialog.OKBtn->text(), QStringLiteral("OK"));
-    EXPECT_EQ(dialog.CancelBtn->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog.Label3->text(), QStringLiteral("έως"));
+    EXPECT_EQ(dialog.OKBtn->text(), QStringLiteral("Εντάξει"));
+    EXPECT_EQ(dialog.CancelBtn->text(), QStringLiteral("Άκυρο"));
     EXPECT_TRUE(dialog.OKBtn->isDefault());
     EXPECT_TRUE(dialog.isModal());
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -151,7 +151,7 @@ TEST_F(EntryWindow, ASecondNewMovementWithoutACategoryIsRefused)
     QTest::mouseClick(form.btnNew, Qt::LeftButton);
     QTest::mouseClick(form.btnNew, Qt::LeftButton);
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_EQ(dialogs.lastQuestion().text, "Field 'Κατηγορία' must have a value");
+    EXPECT_EQ(dialogs.lastQuestion().text, "Το πεδίο «Κατηγορία» πρέπει να έχει τιμή.");
     EXPECT_EQ(dialogs.lastQuestion().message().icon, QMessageBox::Critical);
     EXPECT_EQ(log().state(), DataSetState::Insert);
     EXPECT_EQ(log().recordCount(), 0);

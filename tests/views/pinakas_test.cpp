@@ -56,7 +56,7 @@ TEST_F(TableWindow, ContextMenuOffersTheThreeOperationsWithTheirShortcuts)
 {
     const QList<QAction*> items = form.PopupMenu->actions();
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0]->text(), QStringLiteral("Προεσκόπιση εκτύπωσης"));
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Προεπισκόπηση εκτύπωσης"));
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Αντιγραφή στο πρόχειρο"));
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
@@ -114,7 +114,10 @@ TEST_F(TableWindow, CtrlDelAsksAndOkDeletesAndChangesTheBalance)
     QTest::keyClick(form.LogGrid, Qt::Key_Delete, Qt::ControlModifier);
 
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_EQ(dialogs.lastQuestion().text, QStringLiteral("Delete record?"));
+    EXPECT_TRUE(dialogs.lastQuestion().text.startsWith(u"Διαγραφή της κίνησης "))
+        << dialogs.lastQuestion().text.toStdString();
+    EXPECT_TRUE(dialogs.lastQuestion().text.contains(u"1.200,00"))
+        << dialogs.lastQuestion().text.toStdString();
     EXPECT_EQ(data.LogTable.recordCount(), 4);
     EXPECT_EQ(form.LogGrid->model()->rowCount(), 4);
     EXPECT_EQ(double(data.Balance), double(balanceBefore - 1200));

@@ -203,7 +203,7 @@ void DBGrid::deleteCurrent()
         return;
     if (deleteGuard_ && !deleteGuard_(*table))
         return;
-    if (!db::confirmDelete())
+    if (!db::confirmDelete(*table))
         return;
     try {
         table->deleteRecord();
@@ -212,6 +212,19 @@ void DBGrid::deleteCurrent()
         return;
     }
     emit recordDeleted();
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    if (accessibleName().isEmpty()) {
+        for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (!w->windowTitle().isEmpty()) {
+                setAccessibleName(w->windowTitle());
+                break;
+            }
+        }
+    }
+    QTableView::showEvent(event);
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event)

@@ -81,6 +81,7 @@ DBNavigator::DBNavigator(QWidget* parent)
       })
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Πλοήγηση εγγραφών"));
     auto* const layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -91,6 +92,8 @@ DBNavigator::DBNavigator(QWidget* parent)
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setToolTip(hint(which));
+        // Named for screen readers even when the hints are off.
+        button->setAccessibleName(hint(which).trimmed());
         connect(button, &QToolButton::clicked, this, [this, which] { activate(which); });
         layout->addWidget(button);
         buttons_[static_cast<size_t>(i)] = button;
@@ -145,7 +148,7 @@ void DBNavigator::activate(Button which)
             table.insert();
             break;
         case Button::Delete:
-            if (!table.isEmpty() && (!confirmDelete_ || db::confirmDelete()))
+            if (!table.isEmpty() && (!confirmDelete_ || db::confirmDelete(table)))
                 table.deleteRecord();
             break;
         case Button::Edit:

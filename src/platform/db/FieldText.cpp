@@ -23,9 +23,12 @@ QString fromBytes(const std::string& bytes)
     return QString::fromLatin1(bytes);
 }
 
-[[noreturn]] void invalid(const char* pattern, const QString& text)
+// Refuses typed text, naming the text and the field (the message is UTF-8).
+[[noreturn]] void invalid(const QString& what, const Field& field, const QString& text)
 {
-    throw Error(formatMessage(pattern, text.toStdString()));
+    const QString message =
+        QStringLiteral("Το «%1» %2 για το πεδίο «%3».").arg(text, what, fieldLabel(field));
+    throw Error(message.toStdString());
 }
 
 // An amount with the currency decimals when that loses nothing, else every digit it has.
@@ -55,7 +58,11 @@ void setFormatSettings(RegionalSettings settings)
 
 QString fieldLabel(const Field& field)
 {
-    const std::string& label = field.displayName();
+    return labelText(field.displayName());
+}
+
+QString labelText(const std::string& label)
+{
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(QByteArrayView(label.data(), static_cast<qsizetype>(label.size())));
     return utf8.hasError() ? toQString(label) : text;
@@ -119,7 +126,7 @@ Variant parseText(const Field& field, const QString& text)
     case FieldType::String: {
         auto bytes = fromQString(text);
         if (!bytes)
-            invalid("'%s' holds characters that cannot be stored", text);
+            invalid(QStringLiteral("έχει χαρακτήρες που δεν αποθηκεύονται"), field, text);
         return Variant::fromString(std::move(*bytes));
     }
     case FieldType::Date:
@@ -127,14 +134,14 @@ Variant parseText(const Field& field, const QString& text)
     case FieldType::Time: {
         const auto day = parseDate(text.trimmed().toStdString(), settings.shortDateFormat);
         if (!day)
-            invalid("'%s' is not a valid date", text);
+            invalid(QStringLiteral("δεν είναι έγκυρη ημερομηνία"), field, text);
         return Variant::fromDate(*day);
     }
     case FieldType::Float:
     case FieldType::Currency: {
         double number = 0;
         if (!parseNumber(text.toStdString(), number) || !std::isfinite(number))
-            invalid("'%s' is not a valid floating point value", text);
+            invalid(QStringLiteral("δεν είναι έγκυρος αριθμός"), field, text);
         return Variant::fromDouble(number);
     }
     case FieldType::Boolean: {
@@ -143,13 +150,13 @@ Variant parseText(const Field& field, const QString& text)
             return Variant::fromBool(true);
         if (word == QLatin1String("false"))
             return Variant::fromBool(false);
-        invalid("'%s' is not a valid boolean value", text);
+        invalid(QStringLiteral("δεν είναι True ή False"), field, text);
     }
     default: {
         bool ok = false;
         const qlonglong number = text.trimmed().toLongLong(&ok);
         if (!ok || number < INT32_MIN || number > INT32_MAX)
-            invalid("'%s' is not a valid integer value", text);
+            invalid(QStringLiteral("δεν είναι έγκυρος ακέραιος αριθμός"), field, text);
         return Variant::fromInt(static_cast<int32_t>(number));
     }
     }

@@ -14,6 +14,8 @@ void setFormatSettings(RegionalSettings settings);
 
 // A field's display label as text (labels are written in UTF-8 or cp1253).
 QString fieldLabel(const Field& field);
+// The same for a label on its own.
+QString labelText(const std::string& label);
 
 // The text a grid cell or a control shows for a value of the field.
 QString displayText(const Field& field, const Variant& value);
