@@ -170,7 +170,7 @@ void DiaxForm::createControls()
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->addWidget(DataChart);
 
-    PageControl->addTab(PinakasTab, QStringLiteral("Πινακας"));
+    PageControl->addTab(PinakasTab, QStringLiteral("Πίνακας"));
     PageControl->addTab(GraphTab, QStringLiteral("Γράφημα"));
 
     auto* layout = new QVBoxLayout(this);
@@ -190,6 +190,9 @@ void DiaxForm::createGrid()
     DataGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     DataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     DataGrid->setWordWrap(false);
+    // Tab leaves the grid (the arrows move between its cells).
+    DataGrid->setTabKeyNavigation(false);
+    DataGrid->setAccessibleName(QStringLiteral("Διαχρονικά"));
 
     QHeaderView* const titles = DataGrid->horizontalHeader();
     titles->setDefaultSectionSize(kColumnWidth);
@@ -216,13 +219,13 @@ void DiaxForm::createGrid()
 void DiaxForm::createPopupMenu()
 {
     PopupMenu = new QMenu(this);
-    itemPinakCopy = PopupMenu->addAction(QStringLiteral("Επικόλληση πίνακα στο πρόχειρο"), this,
+    itemPinakCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή πίνακα στο πρόχειρο"), this,
                                          &DiaxForm::itemPinakCopyClick);
     itemPinakCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    itemGraphCopy = PopupMenu->addAction(QStringLiteral("Επικόλληση γραφήματος στο πρόχειρο"), this,
+    itemGraphCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή γραφήματος στο πρόχειρο"), this,
                                          &DiaxForm::itemGraphCopyClick);
     itemGraphCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    itemPreview = PopupMenu->addAction(QStringLiteral("Προεσκόπιση εκτύπωσης γραφήματος"), this,
+    itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκτύπωσης γραφήματος"), this,
                                        &DiaxForm::itemPreviewClick);
     itemPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // The shortcuts work wherever the focus is in the window, as the menu's would.

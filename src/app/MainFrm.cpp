@@ -150,12 +150,12 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
       Diaxronika(newAction(QStringLiteral("Διαχρονικά"), 2, Qt::Key_F8, 50)),
       Pinakas(newAction(QStringLiteral("Πίνακας"), 6, Qt::Key_F6, 30)),
       Password(newAction(QStringLiteral("Κωδικός"), 4, {}, kPasswordHelpContext)),
-      Exit(newAction(QStringLiteral("Εξοδος"), 5)),
+      Exit(newAction(QStringLiteral("Έξοδος"), 5)),
       Categories(newAction(QStringLiteral("Κατηγορίες"), 9, {}, 60)),
       About(newAction(QStringLiteral("Πληροφορίες"), 16)),
       Help(newAction(QStringLiteral("Βοήθεια"), 15)),
       PrintAction(newAction(QStringLiteral("Εκτυπώσεις"), 10)),
-      EuroComputer(newAction(QStringLiteral("Έυρω Κομπιούτερ"), 17, Qt::Key_F9)),
+      EuroComputer(newAction(QStringLiteral("Ευρώ Κομπιούτερ"), 17, Qt::Key_F9)),
       NewKinisi(newAction(QStringLiteral("Νέα κίνηση"), -1, Qt::Key_F10)),
       ImportMovements(newAction(QStringLiteral("Εισαγωγή κινήσεων..."), -1,
                                 QKeySequence(Qt::CTRL | Qt::Key_I))),
@@ -308,8 +308,9 @@ void MainForm::createMenus()
 
 void MainForm::createToolbars()
 {
-    const auto fixedToolbar = [this](const QString& name) {
-        auto* toolbar = new QToolBar(name, this);
+    // The title is what a screen reader calls the toolbar.
+    const auto fixedToolbar = [this](const QString& name, const QString& title) {
+        auto* toolbar = new QToolBar(title, this);
         toolbar->setObjectName(name);
         toolbar->setFloatable(false);
         toolbar->setMovable(false);
@@ -320,7 +321,7 @@ void MainForm::createToolbars()
         return toolbar;
     };
 
-    MainToolbar = fixedToolbar(QStringLiteral("MainToolbar"));
+    MainToolbar = fixedToolbar(QStringLiteral("MainToolbar"), QStringLiteral("Παράθυρα"));
     MainToolbar->setIconSize(QSize(32, 32));
     MainToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto button = [this](QAction* action, const QString& name) {
@@ -337,7 +338,7 @@ void MainForm::createToolbars()
     btnSigrisis = button(Sigrisis, QStringLiteral("btnSigrisis"));
     btnDiaxronika = button(Diaxronika, QStringLiteral("btnDiaxronika"));
 
-    DisplayWindow = fixedToolbar(QStringLiteral("DisplayWindow"));
+    DisplayWindow = fixedToolbar(QStringLiteral("DisplayWindow"), QStringLiteral("Υπόλοιπο"));
     auto* displayArea = new QWidget(DisplayWindow);
     displayArea->setFixedSize(kDisplayWindowSize);
     LCD = new DotMatrixDisplay(displayArea);
@@ -493,6 +494,8 @@ void MainForm::ShowBalance(long double balance)
     LCD->setColor(kHighlightColour);
     LCD->setPixelOff(kHighlightPixelOff);
     LCD->setLines({text});
+    LCD->setAccessibleName(
+        QStringLiteral("Υπόλοιπο %1 €").arg(text.trimmed().replace(u'-', QChar(0x2212))));
     LCD->update();
     // A running highlight is not extended: it ends 6 s after the first change.
     if (!Timer.isActive())

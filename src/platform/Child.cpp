@@ -47,8 +47,12 @@ bool ChildForm::showChild()
         if (other->isVisible() && !other->releaseFocus())
             return false;
     }
-    if (clientArea_)
+    if (clientArea_) {
         setGeometry(clientArea_->rect());
+        // An embedded window has no title bar: a screen reader hears its title as the
+        // name of the area the focus enters.
+        setAccessibleName(windowTitle());
+    }
     show();
     raise();
     for (ChildForm* const other : others)

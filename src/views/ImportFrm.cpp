@@ -306,6 +306,9 @@ void ImportForm::setUp()
 
     SampleGrid->setObjectName(QStringLiteral("SampleGrid"));
     SampleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrows move between the cells.
+    SampleGrid->setTabKeyNavigation(false);
+    SampleGrid->setAccessibleName(QStringLiteral("Δείγμα του αρχείου"));
     SampleGrid->verticalHeader()->hide();
     SampleGrid->verticalHeader()->setDefaultSectionSize(SampleGrid->fontMetrics().height() + 6);
     SampleGrid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -322,6 +325,8 @@ void ImportForm::setUp()
 
     PreviewGrid->setObjectName(QStringLiteral("PreviewGrid"));
     PreviewGrid->setModel(PreviewModel);
+    PreviewGrid->setTabKeyNavigation(false);
+    PreviewGrid->setAccessibleName(QStringLiteral("Κινήσεις προς εισαγωγή"));
     PreviewGrid->setItemDelegateForColumn(ImportPreviewModel::Category,
                                           new CategoryDelegate(PreviewGrid));
     PreviewGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

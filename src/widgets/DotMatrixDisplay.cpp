@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdlib>
 #include <iterator>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -134,9 +136,48 @@ DotMatrixDisplay::ErrorReporter DotMatrixDisplay::setErrorReporter(ErrorReporter
 
 // The toolkit has no inactive-border colour to start the background with; the button face
 // is the same grey.
+namespace {
+
+// What a screen reader reads of a display: the name its owner gives it ("Υπόλοιπο
+// −46.332,88 €"), else the lines it shows; a text, not an empty filler.
+class DotMatrixAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DotMatrixAccessible(DotMatrixDisplay* display)
+        : QAccessibleWidget(display, QAccessible::StaticText)
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* const display = static_cast<const DotMatrixDisplay*>(widget());
+        if (t == QAccessible::Name) {
+            if (!display->accessibleName().isEmpty())
+                return display->accessibleName();
+            return display->shownText();
+        }
+        if (t == QAccessible::Value)
+            return display->shownText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* accessibleDisplay(const QString&, QObject* object)
+{
+    if (auto* const display = qobject_cast<DotMatrixDisplay*>(object))
+        return new DotMatrixAccessible(display);
+    return nullptr;
+}
+
+} // namespace
+
 DotMatrixDisplay::DotMatrixDisplay(QWidget* parent)
     : QWidget(parent), color_(palette().color(QPalette::Button)), animationTimer_(new QTimer(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleDisplay);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     animationTimer_->setObjectName(QStringLiteral("AnimationTimer"));
     animationTimer_->setInterval(animationDelay_);
     // The size the widget is born with counts as seen: it snaps to the start values.
@@ -177,6 +218,21 @@ void DotMatrixDisplay::setLines(const QStringList& lines)
 {
     lines_ = lines;
     ParseLines();
+    // A display that is read by its lines tells a screen reader that they changed.
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString DotMatrixDisplay::shownText() const
+{
+    QStringList shown;
+    for (const QString& line : lines_) {
+        if (const QString text = line.simplified(); !text.isEmpty())
+            shown << text;
+    }
+    return shown.join(u' ');
 }
 
 void DotMatrixDisplay::setNoOfLines(int count)

@@ -184,6 +184,9 @@ public:
     // Any assignment counts as a change and is shown at once.
     QStringList lines() const { return lines_; }
     void setLines(const QStringList& lines);
+    // The lines as one text without padding, as a screen reader reads them when the
+    // display has no accessible name of its own.
+    QString shownText() const;
 
     // Both follow a new size at once, even before a hidden widget sees its resize event.
     int noOfLines() const { return currentCounts().lines; }

@@ -55,7 +55,7 @@ EuroForm::EuroForm(const RegionalSettings& settings, QWidget* parent)
       WindowStorage(kSection)
 {
     setObjectName(QStringLiteral("EuroForm"));
-    setWindowTitle(QStringLiteral("Εύρω Κομπιούτερ"));
+    setWindowTitle(QStringLiteral("Ευρώ Κομπιούτερ"));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
@@ -63,6 +63,7 @@ EuroForm::EuroForm(const RegionalSettings& settings, QWidget* parent)
 
     edVal = new FloatSpinEdit(this);
     edVal->setObjectName(QStringLiteral("edVal"));
+    edVal->setAccessibleName(QStringLiteral("Ποσό"));
     QFont courier(QStringLiteral("Courier"), 10);
     courier.setStyleHint(QFont::TypeWriter);
     edVal->setFont(courier);
@@ -144,14 +145,21 @@ void EuroForm::edValChange()
 {
     const double value = edVal->value();
     QStringList lines;
+    const QString spokenFormat = QStringLiteral("%1 = %2");
+    QString spoken;
     if (rbDrx->isChecked()) {
         lines << number(value, 0) + QStringLiteral(" Dr=")
               << number(value / kDrachmasPerEuro, 2) + QStringLiteral(" Euro");
+        spoken = spokenFormat.arg(number(value, 0) + QStringLiteral(" δρχ."),
+                                  number(value / kDrachmasPerEuro, 2) + QStringLiteral(" €"));
     } else {
         lines << number(value, 2) + QStringLiteral(" Euro=")
               << number(value * kDrachmasPerEuro, 0) + QStringLiteral(" Dr");
+        spoken = spokenFormat.arg(number(value, 2) + QStringLiteral(" €"),
+                                  number(value * kDrachmasPerEuro, 0) + QStringLiteral(" δρχ."));
     }
     LCD->setLines(lines);
+    LCD->setAccessibleName(spoken.replace(u'-', QChar(0x2212)));
 }
 
 void EuroForm::rbEuroClick()

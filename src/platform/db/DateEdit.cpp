@@ -5,9 +5,14 @@
 #include "platform/db/CalendarPopup.h"
 #include "platform/db/FieldText.h"
 
+#include <QToolButton>
+
 namespace tamisko {
 
-DateEdit::DateEdit(QWidget* parent) : DropDownEdit(glyphs::Glyph::Calendar, parent) {}
+DateEdit::DateEdit(QWidget* parent) : DropDownEdit(glyphs::Glyph::Calendar, parent)
+{
+    dropDownButton()->setAccessibleName(QStringLiteral("Ημερολόγιο"));
+}
 
 std::optional<double> DateEdit::dayNumber() const
 {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 
 namespace tamisko {
 namespace {
@@ -24,6 +25,7 @@ NumericEdit::NumericEdit(QWidget* parent)
     : DropDownEdit(glyphs::Glyph::Calculator, parent),
       validator_(new QRegularExpressionValidator(this))
 {
+    dropDownButton()->setAccessibleName(QStringLiteral("Αριθμομηχανή"));
     setAlignment(Qt::AlignRight);
     setValidator(validator_);
     updateValidator();
