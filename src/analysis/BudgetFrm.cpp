@@ -246,9 +246,9 @@ void BudgetForm::createLinesTab()
 
 void BudgetForm::createActions()
 {
-    itemCopy = new QAction(QStringLiteral("Επικόλληση στο πρόχειρο"), this);
+    itemCopy = new QAction(QStringLiteral("Αντιγραφή στο πρόχειρο"), this);
     itemCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    itemPreview = new QAction(QStringLiteral("Προεσκόπιση εκτύπωσης"), this);
+    itemPreview = new QAction(QStringLiteral("Προεπισκόπηση εκτύπωσης"), this);
     itemPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     itemExport = new QAction(QStringLiteral("Εξαγωγή σε αρχείο"), this);
     itemExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));

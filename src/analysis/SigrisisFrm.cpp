@@ -152,6 +152,7 @@ void SigrisisForm::createControls()
     topRow->addStretch();
 
     PageControl = new SideTabWidget(this);
+    PageControl->setAccessibleName(windowTitle());
     PageControl->setDocumentMode(true);
 
     const auto chartPage = [this](PieChart3D*& chart) {

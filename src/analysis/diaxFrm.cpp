@@ -145,7 +145,9 @@ void DiaxForm::createControls()
         return button;
     };
     btnLeft = arrowButton(Qt::LeftArrow);
+    btnLeft->setAccessibleName(QStringLiteral("Προηγούμενες περίοδοι"));
     btnRight = arrowButton(Qt::RightArrow);
+    btnRight->setAccessibleName(QStringLiteral("Επόμενες περίοδοι"));
 
     auto* topRow = new QHBoxLayout;
     for (QWidget* control :
@@ -154,6 +156,7 @@ void DiaxForm::createControls()
     topRow->addStretch();
 
     PageControl = new QTabWidget(this);
+    PageControl->setAccessibleName(windowTitle());
     PageControl->setTabPosition(QTabWidget::West);
     PageControl->setDocumentMode(true);
 

@@ -49,9 +49,10 @@ bool ChildForm::showChild()
     }
     if (clientArea_) {
         setGeometry(clientArea_->rect());
-        // An embedded window has no title bar: a screen reader hears its title as the
-        // name of the area the focus enters.
-        setAccessibleName(windowTitle());
+        // An embedded window has no title bar: a screen reader hears its title (or the
+        // name the window gives itself) as the name of the area the focus enters.
+        if (!windowTitle().isEmpty())
+            setAccessibleName(windowTitle());
     }
     show();
     raise();

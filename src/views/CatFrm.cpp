@@ -60,6 +60,7 @@ void CatForm::setUp()
     DataMod& data = data_;
     setObjectName(QStringLiteral("CatForm"));
     setWindowTitle(QString());
+    setAccessibleName(QStringLiteral("Κατηγορίες"));
     help::setHelpContext(this, kHelpContext);
 
     DBGrid1->setDataSource(&data.CatSource);

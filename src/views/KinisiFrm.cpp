@@ -68,6 +68,8 @@ void KinisiForm::setUp()
 {
     setObjectName(QStringLiteral("KinisiForm"));
     setWindowTitle(QString());
+    setAccessibleName(QStringLiteral("Κινήσεις"));
+    DBCategory->setAccessibleName(QStringLiteral("Κατηγορία"));
     setFont(DesignMetrics::font(QStringLiteral("Arial"), 12));
     help::setHelpContext(this, kHelpContext);
 

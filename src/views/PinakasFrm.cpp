@@ -91,6 +91,7 @@ void PinakasForm::createControls()
 {
     setObjectName(QStringLiteral("PinakasForm"));
     setWindowTitle(QString());
+    setAccessibleName(QStringLiteral("Πίνακας κινήσεων"));
     setProperty("helpContext", kHelpContext);
     runFilterDialog_ = [](FilterForm& dialog) {
         return dialog.exec();

@@ -250,7 +250,7 @@ TEST_P(Accelerators, AltWithTheLabelsLetterMovesTheFocus)
 
 INSTANTIATE_TEST_SUITE_P(Labels, Accelerators,
                          ::testing::Values(Accelerator{u'Η', 0}, Accelerator{u'Κ', 1},
-                                           Accelerator{u'Έ', 2}, Accelerator{u'Π', 3},
+                                           Accelerator{u'Ε', 2}, Accelerator{u'Π', 3},
                                            Accelerator{u'Ρ', 4}));
 
 TEST_F(EntryWindow, InvalidDateKeepsTheFocus)

@@ -114,10 +114,8 @@ TEST_F(TableWindow, CtrlDelAsksAndOkDeletesAndChangesTheBalance)
     QTest::keyClick(form.LogGrid, Qt::Key_Delete, Qt::ControlModifier);
 
     ASSERT_EQ(dialogs.questions().size(), 1u);
-    EXPECT_TRUE(dialogs.lastQuestion().text.startsWith(u"Διαγραφή της κίνησης "))
-        << dialogs.lastQuestion().text.toStdString();
-    EXPECT_TRUE(dialogs.lastQuestion().text.contains(u"1.200,00"))
-        << dialogs.lastQuestion().text.toStdString();
+    EXPECT_EQ(dialogs.lastQuestion().text,
+              QStringLiteral("Διαγραφή της κίνησης 31/1/2024 · μισθός · 1200,00 · Ιανουάριος;"));
     EXPECT_EQ(data.LogTable.recordCount(), 4);
     EXPECT_EQ(form.LogGrid->model()->rowCount(), 4);
     EXPECT_EQ(double(data.Balance), double(balanceBefore - 1200));

@@ -10,7 +10,7 @@ namespace tamisko {
 
 // A grid over the records of a data source, following and moving the table's cursor.
 // Cells edit in place (lookup fields with a drop-down of names); Ctrl+Del deletes the
-// current record after "Delete record?"; Insert inserts and Down below the last row
+// current record after asking; Insert inserts and Down below the last row
 // appends; Esc drops a pending edit; Tab leaves the grid.
 class DBGrid final : public QTableView
 {

@@ -46,7 +46,7 @@ public:
     void setFlat(bool flat);
     // Hints are the buttons' tool tips.
     void setShowHints(bool show);
-    // Asks "Delete record?" before deleting (on by default).
+    // Asks before deleting ("Διαγραφή της κίνησης …;") (on by default).
     void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
 
     QToolButton* button(Button which) const;
