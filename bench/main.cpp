@@ -101,6 +101,56 @@ void openPlain(benchmark::State& state, Book& b)
         b.module.OpenDocument(b.files.plain);
 }
 
+// The same book with 50 schedules of the household's kinds (monthly, last days, Nth
+// weekdays, twice a month, every other month, weekly, yearly) handled up to its last day,
+// written once; opening it also works out what is due and what would be posted.
+std::string scheduledBook(Book& b)
+{
+    const std::string path = b.directory + "/scheduled-" + std::to_string(b.size) + ".tmk";
+    if (std::filesystem::exists(path))
+        return path;
+    DataMod writer;
+    writer.OpenDocument(b.files.plain);
+    const char* const rules[] = {"FREQ=MONTHLY;BYMONTHDAY=1",
+                                 "FREQ=MONTHLY;BYMONTHDAY=-1",
+                                 "FREQ=MONTHLY;BYMONTHDAY=28,29,30;BYSETPOS=-1",
+                                 "FREQ=MONTHLY;BYDAY=-1FR",
+                                 "FREQ=MONTHLY;BYDAY=2WE",
+                                 "FREQ=MONTHLY;BYMONTHDAY=1,15",
+                                 "FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=20",
+                                 "FREQ=WEEKLY",
+                                 "FREQ=YEARLY",
+                                 "FREQ=DAILY;INTERVAL=10"};
+    const int32_t last = static_cast<int32_t>(writer.LastDate);
+    for (int i = 0; i < 50; ++i) {
+        Schedule schedule;
+        schedule.name = "schedule " + std::to_string(i);
+        schedule.catNum = writer.CatTable.isEmpty() ? 1 : 1 + i % writer.CatTable.recordCount();
+        schedule.pliromi = 10 + i;
+        schedule.start = last - 3650 + i; // ten years of occurrences behind it
+        schedule.rule = rules[i % 10];
+        schedule.shift = static_cast<holidays::Shift>(i % 3);
+        schedule.mode = i % 2 ? ScheduleMode::Auto : ScheduleMode::Remind;
+        schedule.ahead = i % 7;
+        schedule.handledThrough = last + 7;
+        writer.Schedules.push_back(schedule);
+    }
+    writer.SaveDocument(path);
+    return path;
+}
+
+void openScheduled(benchmark::State& state, Book& b)
+{
+    const std::string path = scheduledBook(b);
+    for (auto _ : state) {
+        b.module.OpenDocument(path);
+        const auto today = static_cast<int32_t>(b.module.LastDate);
+        benchmark::DoNotOptimize(dueOccurrences(b.module.Schedules, today).size());
+        benchmark::DoNotOptimize(autoOccurrences(b.module.Schedules, today).size());
+    }
+    b.module.OpenDocument(b.files.plain);
+}
+
 void openEncrypted(benchmark::State& state, Book& b)
 {
     for (auto _ : state)
@@ -697,6 +747,7 @@ std::vector<Operation> operations()
     return {
         {"OpenDocument plain", "read + decode to structs", openPlain, readAndDecode, 3},
         {"OpenDocument encrypted", "read + ECB + decode", openEncrypted, readDecryptAndDecode},
+        {"OpenDocument, 50 schedules", "OpenDocument plain", openScheduled, openPlain, 1.05},
         {"  cipher part: DecryptStream", "Crypto++ Blowfish ECB", decryptPayload, ecbDecrypt, 1.3},
         {"SaveDocument plain", "encode + write", savePlain, encodeAndWrite, 3},
         {"SaveDocument encrypted", "encode + ECB + write", saveEncrypted, encodeEncryptAndWrite, 3},

@@ -10,10 +10,12 @@
 #include "platform/Help.h"
 #include "platform/OutputFiles.h"
 #include "views/CatFrm.h"
+#include "views/DueListFrm.h"
 #include "views/HistoryFrm.h"
 #include "views/ImportFrm.h"
 #include "views/KinisiFrm.h"
 #include "views/PinakasFrm.h"
+#include "views/SchedulesFrm.h"
 
 namespace tamisko {
 namespace {
@@ -72,6 +74,26 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
         // The keys work here as in the main window.
         form->addActions({mainForm.UndoAction, mainForm.RedoAction});
         return form;
+    });
+    mainForm.setWindowFactory(DocumentWindow::Schedules, [&data, &mainForm](QWidget* clientArea) {
+        auto* form =
+            withHelp(new SchedulesForm(data, mainForm.regionalSettings(), nullptr, clientArea));
+        form->setToday([&mainForm] { return mainForm.today(); });
+        return form;
+    });
+    mainForm.setShowCommand(DocumentWindow::Schedules, [](QWidget& window) {
+        if (auto* form = qobject_cast<SchedulesForm*>(&window))
+            form->refresh();
+    });
+    mainForm.setWindowFactory(DocumentWindow::DueList, [&data, &mainForm](QWidget* clientArea) {
+        auto* form =
+            withHelp(new DueListForm(data, mainForm.regionalSettings(), nullptr, clientArea));
+        form->setToday([&mainForm] { return mainForm.today(); });
+        return form;
+    });
+    mainForm.setShowCommand(DocumentWindow::DueList, [](QWidget& window) {
+        if (auto* form = qobject_cast<DueListForm*>(&window))
+            form->refresh();
     });
 }
 

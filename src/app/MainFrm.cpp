@@ -4,10 +4,12 @@
 #include "app/FileMenuHdl.h"
 #include "app/RecoveryCopies.h"
 #include "data/Backups.h"
+#include "data/DayNumber.h"
 #include "data/DocumentFile.h"
 #include "data/DocumentSnapshot.h"
 #include "data/Errors.h"
 #include "data/Format.h"
+#include "data/ScheduledPosting.h"
 #include "data/TableUtils.h"
 #include "platform/Child.h"
 #include "platform/db/PendingRecord.h"
@@ -32,6 +34,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -171,6 +174,9 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
       UndoAction(newAction(QStringLiteral("Αναίρεση"), -1, QKeySequence(Qt::CTRL | Qt::Key_Z))),
       RedoAction(newAction(QStringLiteral("Επανάληψη"), -1, QKeySequence(Qt::CTRL | Qt::Key_Y))),
       ChangeHistory(newAction(QStringLiteral("Ιστορικό αλλαγών..."), -1)),
+      ScheduledMovements(newAction(QStringLiteral("Προγραμματισμένες κινήσεις"), -1)),
+      DueMovements(
+          newAction(QStringLiteral("0 εκκρεμείς"), -1, QKeySequence(Qt::CTRL | Qt::Key_E))),
       FMH(new FileMenuHandler(this)), settings_(settings),
       safety_(std::make_unique<BookSafety>(
           [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); }))
@@ -179,9 +185,10 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamisko.svg")));
 
-    for (QAction* action : {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password,
-                            Categories, NewKinisi, ImportMovements, Find, UndoImport, Budget,
-                            BalanceCourse, UndoAction, RedoAction, ChangeHistory})
+    for (QAction* action :
+         {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password, Categories, NewKinisi,
+          ImportMovements, Find, UndoImport, Budget, BalanceCourse, UndoAction, RedoAction,
+          ChangeHistory, ScheduledMovements, DueMovements})
         action->setEnabled(false);
     RedoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
@@ -190,6 +197,10 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     for (QAction* action : {UndoAction, RedoAction})
         action->setShortcutContext(Qt::ApplicationShortcut);
     qApp->installEventFilter(this);
+    DueMovements->setObjectName(QStringLiteral("DueMovements"));
+    DueMovements->setToolTip(
+        QStringLiteral("Οι προγραμματισμένες κινήσεις που εκκρεμούν (Ctrl+E)"));
+    today_ = &days::today;
     // Stands in no menu and on no toolbar: only its shortcut reaches it.
     NewKinisi->setStatusTip(QStringLiteral("Δημιουργία νέα κίνησης"));
     NewKinisi->setToolTip(NewKinisi->statusTip());
@@ -220,7 +231,9 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
         {BalanceCourse, &MainForm::BalanceCourseExecute},
         {UndoAction, &MainForm::UndoActionExecute},
         {RedoAction, &MainForm::RedoActionExecute},
-        {ChangeHistory, &MainForm::ChangeHistoryExecute}};
+        {ChangeHistory, &MainForm::ChangeHistoryExecute},
+        {ScheduledMovements, &MainForm::ScheduledMovementsExecute},
+        {DueMovements, &MainForm::DueMovementsExecute}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
 
@@ -251,6 +264,12 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     statusBar()->hide();
     connect(statusBar(), &QStatusBar::messageChanged, statusBar(),
             [this](const QString& message) { statusBar()->setVisible(!message.isEmpty()); });
+    midnight_.setSingleShot(true);
+    connect(&midnight_, &QTimer::timeout, this, [this] {
+        PostAutomaticSchedules();
+        UpdateDueCount();
+        scheduleMidnight();
+    });
 
     Placement.setIniFileName(GetIniFileName());
     setMinimumSize(kMinimumSize);
@@ -289,7 +308,7 @@ void MainForm::createMenus()
     mnuData->addSeparator();
     mnuData->addActions({Diaxronika, Sigrisis});
     mnuData->addSeparator();
-    mnuData->addActions({Budget, BalanceCourse});
+    mnuData->addActions({Budget, BalanceCourse, ScheduledMovements, DueMovements});
     mnuData->addSeparator();
     mnuData->addAction(Categories);
     mnuData->addSeparator();
@@ -337,6 +356,8 @@ void MainForm::createToolbars()
     MainToolbar->addSeparator();
     btnSigrisis = button(Sigrisis, QStringLiteral("btnSigrisis"));
     btnDiaxronika = button(Diaxronika, QStringLiteral("btnDiaxronika"));
+    MainToolbar->addSeparator();
+    button(DueMovements, QStringLiteral("btnDue"));
 
     DisplayWindow = fixedToolbar(QStringLiteral("DisplayWindow"), QStringLiteral("Υπόλοιπο"));
     auto* displayArea = new QWidget(DisplayWindow);
@@ -480,6 +501,7 @@ bool MainForm::event(QEvent* event)
     if (event->type() == kDataModifiedEvent) {
         markModified();
         withdrawImportUndo();
+        UpdateDueCount();
         return true;
     }
     return QMainWindow::event(event);
@@ -518,6 +540,8 @@ void MainForm::EnableAllActions()
     BalanceCourse->setEnabled(true);
     ChangeHistory->setEnabled(true);
     UpdateUndoActions();
+    ScheduledMovements->setEnabled(true);
+    DueMovements->setEnabled(true);
 }
 
 void MainForm::ReleaseAnalysisWindows()
@@ -544,7 +568,10 @@ bool MainForm::FMHNew(const QString& /*Filename*/)
         data_->NewDocument();
         safety_->untitled(FMH->DefaultFileName);
         FMH->setReadOnly(false);
+        readOnly_ = false;
         ShowBalance(0);
+        UpdateDueCount();
+        scheduleMidnight();
         return true;
     } catch (const std::exception& error) {
         // The open document stays; a New that does nothing must say why.
@@ -572,6 +599,18 @@ bool MainForm::FMHOpen(const QString& Filename)
         EnableAllActions();
         safety_->opened(Filename, access, data_->fileFingerprint());
         FMH->setReadOnly(access == BookAccess::ReadOnly);
+        readOnly_ = access == BookAccess::ReadOnly;
+        // After the open has finished: the file menu handler clears the modified flag
+        // once this returns, and the posting must leave the book modified.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                PostAutomaticSchedules();
+                UpdateDueCount();
+            },
+            Qt::QueuedConnection);
+        UpdateDueCount();
+        scheduleMidnight();
         return true;
     } catch (const SilentAbort&) {
         safety_->openFailed();
@@ -580,6 +619,13 @@ bool MainForm::FMHOpen(const QString& Filename)
         safety_->openFailed();
         DialogService::instance().showError(
             kProblem, QStringLiteral("Το αρχείο %1 είναι κενό.").arg(Filename));
+        return false;
+    } catch (const NewerFormatError&) {
+        safety_->openFailed();
+        DialogService::instance().showError(
+            kProblem, QStringLiteral("Το αρχείο %1 γράφτηκε από νεότερη έκδοση του προγράμματος "
+                                     "και δεν ανοίγει με αυτήν.")
+                          .arg(Filename));
         return false;
     } catch (const FileSystemError& error) {
         safety_->openFailed();
@@ -853,6 +899,70 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::setShowCommand(DocumentWindow window, WindowCommand command)
+{
+    showCommands_[static_cast<size_t>(window)] = std::move(command);
+}
+
+void MainForm::ScheduledMovementsExecute()
+{
+    if (QWidget* form = showDocumentWindow(DocumentWindow::Schedules)) {
+        if (const WindowCommand& refresh =
+                showCommands_[static_cast<size_t>(DocumentWindow::Schedules)])
+            refresh(*form);
+    }
+}
+
+void MainForm::DueMovementsExecute()
+{
+    if (QWidget* form = showDocumentWindow(DocumentWindow::DueList)) {
+        if (const WindowCommand& refresh =
+                showCommands_[static_cast<size_t>(DocumentWindow::DueList)])
+            refresh(*form);
+    }
+}
+
+void MainForm::UpdateDueCount()
+{
+    const auto count =
+        data_ ? static_cast<int>(dueOccurrences(data_->Schedules, today_()).size()) : 0;
+    DueMovements->setText(count == 1 ? QStringLiteral("1 εκκρεμής")
+                                     : QStringLiteral("%1 εκκρεμείς").arg(count));
+    DueMovements->setStatusTip(DueMovements->toolTip());
+}
+
+void MainForm::PostAutomaticSchedules()
+{
+    if (!data_ || readOnly_ || data_->Schedules.empty())
+        return;
+    try {
+        const std::vector<Posting> posted = PostAutomaticOccurrences(*data_, today_());
+        if (posted.empty())
+            return;
+        QStringList items;
+        for (const Posting& posting : posted) {
+            items << QStringLiteral("%1 %2").arg(toQString(data_->Schedules[posting.schedule].name),
+                                                 toQString(formatDate(posting.date, settings_)));
+        }
+        const QString what = posted.size() == 1
+                                 ? QStringLiteral("Καταχωρήθηκε 1 προγραμματισμένη κίνηση: ")
+                                 : QStringLiteral("Καταχωρήθηκαν %1 προγραμματισμένες κινήσεις: ")
+                                       .arg(posted.size());
+        statusBar()->showMessage(what + items.join(QStringLiteral(", ")));
+    } catch (const std::exception& error) {
+        DialogService::instance().showError(
+            kProblem, QStringLiteral("Οι προγραμματισμένες κινήσεις δεν καταχωρήθηκαν.\n%1")
+                          .arg(reason(error)));
+    }
+}
+
+void MainForm::scheduleMidnight()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0, 5));
+    midnight_.start(static_cast<int>(std::min<qint64>(now.msecsTo(next), 24LL * 3600 * 1000)));
 }
 
 void MainForm::PasswordExecute()

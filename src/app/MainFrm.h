@@ -40,9 +40,11 @@ enum class DocumentWindow
     Import,
     Budget,
     BalanceCourse,
-    History // a window of its own beside the main window
+    History, // a window of its own beside the main window
+    Schedules,
+    DueList
 };
-inline constexpr int kDocumentWindowCount = 9;
+inline constexpr int kDocumentWindowCount = 11;
 
 // Creates a document window as a child of the main window's client area.
 using WindowFactory = std::function<QWidget*(QWidget* clientArea)>;
@@ -77,6 +79,11 @@ public:
     void setFindCommand(WindowCommand command) { findCommand_ = std::move(command); }
     // What ImportMovements (Ctrl+I) does in the import window, which shows itself.
     void setImportCommand(WindowCommand command) { importCommand_ = std::move(command); }
+    // What showing a window does to it each time (reading the book's schedules again).
+    void setShowCommand(DocumentWindow window, WindowCommand command);
+    // Today's day number: the clock by default; tests set theirs.
+    void setToday(std::function<int32_t()> today) { today_ = std::move(today); }
+    int32_t today() const { return today_(); }
     // Enables UndoImport, which runs `undo` once; the next change of the document, save,
     // New or Open withdraws it.
     void offerImportUndo(std::function<void()> undo);
@@ -123,6 +130,10 @@ public:
     QAction* const UndoAction;
     QAction* const RedoAction;
     QAction* const ChangeHistory;
+    // "Προγραμματισμένες κινήσεις" (Δεδομένα) and the toolbar's count of what is due
+    // ("3 εκκρεμείς"), which opens the due list; enabled with a document.
+    QAction* const ScheduledMovements;
+    QAction* const DueMovements;
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuData = nullptr;
@@ -188,6 +199,13 @@ public:
     void UpdateUndoActions();
     // Says what happened in the status line.
     void ShowStatus(const QString& message);
+    void ScheduledMovementsExecute();
+    void DueMovementsExecute();
+    // Posts what the automatic schedules have due today, as one change, and says what in
+    // the status line; nothing for a book opened read-only.
+    void PostAutomaticSchedules();
+    // The due list's count on its toolbar button.
+    void UpdateDueCount();
 
     void setVisible(bool visible) override;
 
@@ -218,6 +236,8 @@ private:
     void replayStep(bool undo);
     // Whether Ctrl+Z and Ctrl+Y go to the history now rather than to a field's own text.
     bool undoKeysForHistory() const;
+    // Posts the automatic schedules again at the next midnight while the book is open.
+    void scheduleMidnight();
 
     RegionalSettings settings_;
     DataMod* data_ = nullptr;
@@ -228,6 +248,10 @@ private:
     WindowCommand newMovement_;
     WindowCommand importCommand_;
     WindowCommand findCommand_;
+    std::array<WindowCommand, kDocumentWindowCount> showCommands_;
+    std::function<int32_t()> today_;
+    QTimer midnight_;
+    bool readOnly_ = false;
     std::function<void()> importUndo_;
     QPointer<AboutForm> aboutForm_;
     bool placementRestored_ = false;

@@ -8,6 +8,7 @@
 #include "platform/Help.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <optional>
 #include <QHeaderView>
 
@@ -188,12 +189,19 @@ bool CatForm::mayDelete(MemTable& categories)
     bool used = log.state() != DataSetState::Browse && catNum.value().equals(number);
     for (int row = 0; row < log.rowCount() && !used; ++row)
         used = log.valueAt(row, catNum.index()).equals(number);
-    if (!used)
+    // A schedule would go on posting into a category that is gone.
+    const bool scheduled =
+        std::any_of(data_.Schedules.begin(), data_.Schedules.end(), [&](const Schedule& schedule) {
+            return Variant::fromInt(schedule.catNum).equals(number);
+        });
+    if (!used && !scheduled)
         return true;
     const QString name = toQString(categories.fieldByName("Category").asString());
-    DialogService::instance().showError(kProblem,
-                                        QStringLiteral("Η κατηγορία ") + quoted(name) +
-                                            QStringLiteral(" έχει κινήσεις και δεν διαγράφεται"));
+    DialogService::instance().showError(
+        kProblem, QStringLiteral("Η κατηγορία ") + quoted(name) +
+                      (used ? QStringLiteral(" έχει κινήσεις και δεν διαγράφεται")
+                            : QStringLiteral(" έχει προγραμματισμένες κινήσεις και δεν "
+                                             "διαγράφεται")));
     return false;
 }
 
