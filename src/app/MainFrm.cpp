@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -356,8 +357,17 @@ void MainForm::createToolbars()
     MainToolbar->addSeparator();
     btnSigrisis = button(Sigrisis, QStringLiteral("btnSigrisis"));
     btnDiaxronika = button(Diaxronika, QStringLiteral("btnDiaxronika"));
-    MainToolbar->addSeparator();
-    button(DueMovements, QStringLiteral("btnDue"));
+
+    // The count of what is due stands at the right end of the menu bar: the toolbar has
+    // no room left beside the display at the window's size.
+    btnDue = new QToolButton(menuBar());
+    btnDue->setObjectName(QStringLiteral("btnDue"));
+    btnDue->setDefaultAction(DueMovements);
+    btnDue->setAutoRaise(true);
+    // Like the toolbar's buttons, out of the Tab order: Ctrl+E reaches it.
+    btnDue->setFocusPolicy(Qt::NoFocus);
+    btnDue->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    menuBar()->setCornerWidget(btnDue, Qt::TopRightCorner);
 
     DisplayWindow = fixedToolbar(QStringLiteral("DisplayWindow"), QStringLiteral("Υπόλοιπο"));
     auto* displayArea = new QWidget(DisplayWindow);
@@ -931,6 +941,9 @@ void MainForm::UpdateDueCount()
     DueMovements->setText(count == 1 ? QStringLiteral("1 εκκρεμής")
                                      : QStringLiteral("%1 εκκρεμείς").arg(count));
     DueMovements->setStatusTip(DueMovements->toolTip());
+    QFont font = btnDue->font();
+    font.setBold(count > 0);
+    btnDue->setFont(font);
 }
 
 void MainForm::PostAutomaticSchedules()

@@ -130,8 +130,8 @@ public:
     QAction* const UndoAction;
     QAction* const RedoAction;
     QAction* const ChangeHistory;
-    // "Προγραμματισμένες κινήσεις" (Δεδομένα) and the toolbar's count of what is due
-    // ("3 εκκρεμείς"), which opens the due list; enabled with a document.
+    // "Προγραμματισμένες κινήσεις" (Δεδομένα) and the count of what is due ("3
+    // εκκρεμείς", btnDue), which opens the due list; enabled with a document.
     QAction* const ScheduledMovements;
     QAction* const DueMovements;
 
@@ -144,6 +144,7 @@ public:
     QToolButton* btnPinakas = nullptr;
     QToolButton* btnSigrisis = nullptr;
     QToolButton* btnDiaxronika = nullptr;
+    QToolButton* btnDue = nullptr; // DueMovements, in the menu bar's corner
     QToolBar* DisplayWindow = nullptr;
     DotMatrixDisplay* LCD = nullptr;
     QWidget* DockBottom = nullptr;

@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 
 static void initResources()
 {
@@ -112,7 +113,9 @@ TEST_F(ScheduledMainForm, OpeningPostsTheAutomaticOnesOnceAndSaysWhat)
 {
     EXPECT_FALSE(form.ScheduledMovements->isEnabled());
     EXPECT_TRUE(form.mnuData->actions().contains(form.ScheduledMovements));
-    EXPECT_TRUE(form.MainToolbar->actions().contains(form.DueMovements));
+    ASSERT_NE(form.btnDue, nullptr);
+    EXPECT_EQ(form.btnDue->defaultAction(), form.DueMovements);
+    EXPECT_EQ(form.DueMovements->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
 
     const QString path = book();
     open(path);
