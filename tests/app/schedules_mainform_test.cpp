@@ -6,6 +6,7 @@
 #include "data/Format.h"
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
+#include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
@@ -53,7 +54,7 @@ public:
         form.Placement.setIniFileName(dir.filePath(u"placement.ini"_s));
         form.setDataModule(data);
         form.setToday([this] { return today; });
-        registerDocumentWindows(form, data, logReport, sigrisisReport);
+        registerDocumentWindows(form, data, logReport, sigrisisReport, budgetReport);
     }
 
     // A book with the rent posted by itself on the 1st and two reminders.
@@ -106,6 +107,7 @@ public:
     NoViewer viewer;
     LogReport logReport{viewer};
     SigrisisReport sigrisisReport{viewer};
+    BudgetReport budgetReport{viewer};
     int32_t today = day("2025-03-06");
 };
 
