@@ -252,7 +252,7 @@ TEST(BookCopy, AProtectedCopyNeedsItsPassword)
 {
     const std::string copy = sampleBytes("household-2021-2023-protected.tmk");
     ReadSettings settings;
-    for (const std::string password : {std::string(), cp("λάθος")}) {
+    for (const std::string& password : {std::string(), cp("λάθος")}) {
         settings.bookPassword = password;
         try {
             readImport(copy, settings, "copy.tmk");
