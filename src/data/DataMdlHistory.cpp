@@ -463,6 +463,8 @@ void DataMod::MergeCategory(int32_t source, int32_t target)
         if (!record.isNull(fields.catNum) && record.intAt(fields.catNum) == source)
             moved.push_back(movementValuesOf(record, fields));
     });
+    const std::optional<std::vector<uint8_t>> schedulesBefore = schedulesPart();
+    const std::optional<std::vector<uint8_t>> budgetsBefore = budgetsPart();
     BulkChange(
         [&] {
             const FilterOff unfiltered(LogTable);
@@ -472,9 +474,33 @@ void DataMod::MergeCategory(int32_t source, int32_t target)
                 CatTable.deleteRecord();
         },
         Amounts::Stay);
-    RecordStep(describe::mergedCategory(sourceName, targetName),
-               {change::MovementsMoved{source, target, std::move(moved)},
-                change::CategoryRemoved{source, sourceName}});
+    // The schedules and budget lines of the merged category follow its movements; a
+    // line of its own is dropped where the target already has one (one line per
+    // category). The step keeps both parts as they were, so an undo brings them back.
+    for (Schedule& schedule : Schedules) {
+        if (schedule.catNum == source)
+            schedule.catNum = target;
+    }
+    const bool targetHasBudget =
+        std::any_of(Budgets.begin(), Budgets.end(),
+                    [&](const BudgetLine& line) { return line.catNum == target; });
+    if (targetHasBudget) {
+        std::erase_if(Budgets, [&](const BudgetLine& line) { return line.catNum == source; });
+    } else {
+        for (BudgetLine& line : Budgets) {
+            if (line.catNum == source)
+                line.catNum = target;
+        }
+    }
+    std::vector<Change> changes{change::MovementsMoved{source, target, std::move(moved)},
+                                change::CategoryRemoved{source, sourceName}};
+    if (std::optional<std::vector<uint8_t>> schedulesAfter = schedulesPart();
+        schedulesAfter != schedulesBefore)
+        changes.push_back(change::PartChanged{kSchedulesPart, schedulesBefore, schedulesAfter});
+    if (std::optional<std::vector<uint8_t>> budgetsAfter = budgetsPart();
+        budgetsAfter != budgetsBefore)
+        changes.push_back(change::PartChanged{kBudgetsPart, budgetsBefore, budgetsAfter});
+    RecordStep(describe::mergedCategory(sourceName, targetName), std::move(changes));
 }
 
 std::optional<std::vector<uint8_t>> DataMod::Part(std::string_view name) const

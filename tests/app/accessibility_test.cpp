@@ -143,8 +143,9 @@ TEST_F(Accessibility, ADocumentWindowBroughtToTheFrontIsNamedByItsTitle)
             window = qobject_cast<ChildForm*>(w);
         ASSERT_NE(window, nullptr) << command->text().toStdString();
         EXPECT_FALSE(accessibleName(window).isEmpty()) << command->text().toStdString();
-        if (!window->windowTitle().isEmpty())
+        if (!window->windowTitle().isEmpty()) {
             EXPECT_EQ(accessibleName(window), window->windowTitle());
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data/DayNumber.h"
 #include "data/DocumentFile.h"
 #include "data/Errors.h"
+#include "data/Format.h"
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
 #include "data/TableUtils.h"
@@ -351,6 +352,42 @@ TEST_F(HistoryTest, AMergeUndoneSplitsTheMovementsAsTheyWere)
     data.Undo();
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(catNum("βιβλία"), books);
+}
+
+// The merged category's schedules and budget line follow its movements, so that they
+// still post and count; the undo gives them back their category.
+TEST_F(HistoryTest, AMergeTakesTheSchedulesAndBudgetLinesAlong)
+{
+    const int32_t books = catNum("βιβλία");
+    const int32_t papers = catNum("εφημερίδες");
+    const int32_t power = catNum("ΔΕΗ");
+    Schedule subscription;
+    subscription.name = cp("συνδρομή");
+    subscription.catNum = books;
+    subscription.pliromi = 12;
+    subscription.start = static_cast<int32_t>(*parseIsoDate("2024-03-01"));
+    subscription.rule = "FREQ=MONTHLY";
+    data.Schedules.push_back(subscription);
+    BudgetLine booksLine{books, BudgetKind::Payments, Month::of(2024, 1),
+                         BudgetAmounts::monthly(5000), false};
+    BudgetLine papersLine{papers, BudgetKind::Payments, Month::of(2024, 1),
+                          BudgetAmounts::monthly(2000), false};
+    data.Budgets = {booksLine, papersLine};
+    data.BudgetsChanged();
+
+    data.MergeCategory(books, papers);
+    ASSERT_EQ(data.Schedules.size(), 1u);
+    EXPECT_EQ(data.Schedules[0].catNum, papers);
+    EXPECT_EQ(data.Budgets, std::vector<BudgetLine>{papersLine}) << "one line per category";
+
+    data.Undo();
+    EXPECT_EQ(data.Schedules[0].catNum, books);
+    EXPECT_EQ(data.Budgets, (std::vector<BudgetLine>{booksLine, papersLine}));
+
+    // Into a category without a line of its own, the line moves.
+    data.MergeCategory(books, power);
+    ASSERT_EQ(data.Budgets.size(), 2u);
+    EXPECT_EQ(data.Budgets[0].catNum, power);
 }
 
 TEST_F(HistoryTest, AnImportIsOneStepAndTheImportUndoIsTheOrdinaryUndo)
