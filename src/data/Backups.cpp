@@ -222,14 +222,17 @@ std::string userBackupFolder()
     return (base / "tamisko/backups").lexically_normal().string();
 }
 
-std::optional<int> readableMovementCount(const std::string& path, const std::string& password)
+std::optional<int> readableMovementCount(const std::string& path, const std::string& password,
+                                         std::shared_ptr<const BookKey> knownKey)
 {
     try {
         FileCipher cipher;
-        std::optional<ByteStream> payload = LoadProtectedStream(
-            path, &cipher, [&password](std::string& typed) { typed = password; });
-        if (!payload)
+        std::optional<LoadedDocument> document =
+            LoadDocument(path, {&cipher, [&password](std::string& typed) { typed = password; },
+                                std::move(knownKey)});
+        if (!document)
             return std::nullopt;
+        ByteStream* const payload = &document->payload;
         MemTable categories("CatTable");
         MemTable movements("LogTable");
         DefineCatTable(categories);

@@ -5,12 +5,15 @@
 #include <chrono>
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace tamisko {
+
+class BookKey;
 
 // A moment in the user's local time, to the millisecond.
 struct LocalTime
@@ -65,8 +68,10 @@ std::vector<std::string> backupsToRemove(std::span<const Backup> backups, const 
 std::string userBackupFolder();
 
 // The number of movements of a document file when it reads cleanly with the password
-// (cp1253; used only when the file is encrypted), nothing otherwise.
-std::optional<int> readableMovementCount(const std::string& path, const std::string& password);
+// (cp1253; used only when the file is encrypted), nothing otherwise. A modern file under
+// the salt of the known key is opened with it, without deriving a key again.
+std::optional<int> readableMovementCount(const std::string& path, const std::string& password,
+                                         std::shared_ptr<const BookKey> knownKey = nullptr);
 
 // One version of a book: its bytes, and when they were written.
 struct BookVersion

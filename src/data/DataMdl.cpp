@@ -224,17 +224,22 @@ void DataMod::NewDocument()
     recordedSchedules_.reset();
     historyChanged();
     fileFingerprint_ = {};
+    passwordForm_ = ProtectionForm::Modern;
+    key_.reset();
 }
 
 void DataMod::OpenDocument(const std::string& fileName)
 {
     const std::string previousPassword = DocumentPassword;
+    std::optional<LoadedDocument> document;
     try {
         DocumentPassword.clear();
         FileFingerprint read;
-        std::optional<ByteStream> payload = LoadProtectedStream(
-            fileName, &Cipher, [this](std::string& password) { GetOpenPassword(password); }, &read);
-        if (!payload)
+        document = LoadDocument(
+            fileName,
+            {&Cipher, [this](std::string& password) { GetOpenPassword(password); }, nullptr},
+            &read);
+        if (!document)
             throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
 
         // Fresh tables, without the module's handlers: nothing is announced until the
@@ -243,7 +248,7 @@ void DataMod::OpenDocument(const std::string& fileName)
         MemTable movements("LogTable");
         DefineCatTable(categories);
         DefineLogTable(movements, categories);
-        BookExtension extension = ReadDocumentPayload(*payload, categories, movements);
+        BookExtension extension = ReadDocumentPayload(document->payload, categories, movements);
         std::vector<Schedule> schedules = schedulesOf(extension);
         std::vector<BudgetLine> budgets = budgetsOf(extension);
         categories.sortByFields("Category", 0);
@@ -260,6 +265,10 @@ void DataMod::OpenDocument(const std::string& fileName)
         throw;
     }
     historyChanged();
+    // A plain book that gets a password later gets the modern form.
+    passwordForm_ =
+        document->form == ProtectionForm::Legacy ? ProtectionForm::Legacy : ProtectionForm::Modern;
+    key_ = std::move(document->key);
     RecomputeSummary();
 }
 
@@ -268,7 +277,35 @@ void DataMod::SaveDocument(const std::string& fileName)
     ByteStream stream;
     const ViewsSuspended suspended({&LogSource, &CatSource});
     WriteDocumentPayload(stream, CatTable, LogTable, CurrentExtension());
-    fileFingerprint_ = SaveProtectedStream(stream, DocumentPassword, fileName, &Cipher);
+    if (protectionForm() == ProtectionForm::Modern)
+        fileFingerprint_ = SaveModernStream(std::move(stream), *documentKey(), fileName);
+    else
+        fileFingerprint_ = SaveProtectedStream(stream, DocumentPassword, fileName, &Cipher);
+}
+
+ProtectionForm DataMod::protectionForm() const
+{
+    return DocumentPassword.empty() ? ProtectionForm::Plain : passwordForm_;
+}
+
+void DataMod::setPassword(std::string password, ProtectionForm form)
+{
+    std::shared_ptr<const BookKey> key;
+    if (!password.empty() && form == ProtectionForm::Modern)
+        key = BookKey::derive(password);
+    DocumentPassword = std::move(password);
+    if (form != ProtectionForm::Plain)
+        passwordForm_ = form;
+    key_ = std::move(key);
+}
+
+std::shared_ptr<const BookKey> DataMod::documentKey()
+{
+    if (protectionForm() != ProtectionForm::Modern)
+        return nullptr;
+    if (!key_ || !key_->derivedFrom(DocumentPassword))
+        key_ = BookKey::derive(DocumentPassword);
+    return key_;
 }
 
 BookExtension DataMod::CurrentExtension() const

@@ -3,6 +3,7 @@
 #include "data/BookExtension.h"
 #include "data/Budgets.h"
 #include "data/ChangeHistory.h"
+#include "data/DocumentFile.h"
 #include "data/FileCipher.h"
 #include "data/FileFingerprint.h"
 #include "data/MemTable.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +90,17 @@ public:
     // of a movement or a category is recorded as it happens; bulk work records its own
     // step (RecordStep).
     ChangeHistory History;
+
+    // The form the next save writes: Plain without a password, else the form chosen with
+    // the password or found in the file.
+    ProtectionForm protectionForm() const;
+    // Sets the password and the form of a protected book. The modern form derives its key
+    // here, under a new salt, so that saves, backups and recovery copies cost no more than
+    // unprotected ones.
+    void setPassword(std::string password, ProtectionForm form);
+    // The key of the modern form for DocumentPassword (derived now, under a new salt, when
+    // the password changed without setPassword); null for the other forms.
+    std::shared_ptr<const BookKey> documentKey();
 
     void setNotifier(DocumentNotifier* notifier);
     // The password prompt of GetOpenPassword: fills the password (cp1253), returns
@@ -184,6 +197,9 @@ private:
     DocumentNotifier* notifier_ = nullptr;
     FileFingerprint fileFingerprint_;
     bool bulkChange_ = false;
+    // A book protected from now on is protected in the modern form unless asked otherwise.
+    ProtectionForm passwordForm_ = ProtectionForm::Modern;
+    std::shared_ptr<const BookKey> key_; // locked in memory, wiped when the book goes
     std::function<bool(std::string&)> passwordPrompt_;
     std::vector<std::function<void()>> historyObservers_;
     std::function<int64_t()> clock_;

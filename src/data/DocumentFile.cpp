@@ -4,6 +4,8 @@
 #include "data/FileCipher.h"
 #include "data/FilePaths.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cryptopp/sha.h>
 #include <cstring>
@@ -107,20 +109,64 @@ std::vector<uint8_t> readRest(int fd, size_t expected, const std::string& fileNa
     return bytes;
 }
 
-// The payload behind a document's marker, decrypted in place when the marker asks for it.
-ByteStream decodePayload(uint8_t marker, std::vector<uint8_t> bytes, FileCipher* cipher,
-                         const PasswordCallback& onPassword)
+// Up to `size` bytes, fewer only at the end of the file.
+size_t readUpTo(int fd, uint8_t* buffer, size_t size, const std::string& fileName)
 {
-    ByteStream payload(std::move(bytes));
-    if (cipher != nullptr && marker != kPlainMarker && onPassword) {
-        std::string password;
-        onPassword(password);
-        cipher->InitKey(password);
-        // Decrypted in place: the payload is the only buffer of the document's size.
-        cipher->DecryptStream(payload, payload, payload.size());
+    size_t got = 0;
+    while (got < size) {
+        const size_t n = readSome(fd, buffer + got, size - got, fileName);
+        if (n == 0)
+            break;
+        got += n;
     }
-    payload.setPosition(0);
-    return payload;
+    return got;
+}
+
+// The old form's payload behind its marker, decrypted in place when the marker asks for it.
+LoadedDocument decodeLegacyOrPlain(uint8_t marker, std::vector<uint8_t> bytes,
+                                   const DocumentSecrets& secrets)
+{
+    LoadedDocument document{ByteStream(std::move(bytes)), ProtectionForm::Plain, nullptr};
+    if (secrets.cipher != nullptr && marker != kPlainMarker && secrets.onPassword) {
+        document.form = ProtectionForm::Legacy;
+        std::string password;
+        secrets.onPassword(password);
+        secrets.cipher->InitKey(password);
+        // Decrypted in place: the payload is the only buffer of the document's size.
+        secrets.cipher->DecryptStream(document.payload, document.payload, document.payload.size());
+    }
+    document.payload.setPosition(0);
+    return document;
+}
+
+// The modern form: `header` is the file's first 50 bytes (fewer when the file is that
+// short), `sealed` the rest, the cipher text and its tag, opened in place.
+LoadedDocument decodeModern(std::span<const uint8_t> header, std::vector<uint8_t> sealed,
+                            const DocumentSecrets& secrets)
+{
+    if (header.size() < kModernHeaderSize || sealed.size() < kModernTagSize)
+        throw AuthenticationError();
+    // Refused here, before a password is asked or a key derived.
+    const ModernHeader parsed = readModernHeader(header);
+    std::array<uint8_t, kModernTagSize> tag{};
+    std::copy(sealed.end() - kModernTagSize, sealed.end(), tag.begin());
+    sealed.resize(sealed.size() - kModernTagSize);
+
+    std::shared_ptr<const BookKey> key;
+    // A key already derived under the same salt and cost is the same key: no new
+    // derivation (backups of the open book are listed without a wait per backup).
+    if (secrets.knownKey && secrets.knownKey->fits(parsed)) {
+        key = secrets.knownKey;
+    } else {
+        if (!secrets.onPassword)
+            throw AuthenticationError();
+        std::string password;
+        secrets.onPassword(password);
+        key = BookKey::derive(password, parsed.cost, parsed.salt);
+        sodium::wipe(password);
+    }
+    key->open(parsed, sealed, tag);
+    return {ByteStream(std::move(sealed)), ProtectionForm::Modern, std::move(key)};
 }
 
 mode_t permissionsForNewFile()
@@ -133,6 +179,22 @@ mode_t permissionsForNewFile()
 int64_t modifiedNanoseconds(const struct stat& info)
 {
     return static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// Of the very bytes read, before they are decrypted in place: a second read could see
+// someone else's later write.
+FileFingerprint fingerprintOfRead(const struct stat& info, std::span<const uint8_t> head,
+                                  std::span<const uint8_t> rest)
+{
+    CryptoPP::SHA256 hash;
+    hash.Update(head.data(), head.size());
+    hash.Update(rest.data(), rest.size());
+    FileFingerprint fingerprint;
+    fingerprint.exists = true;
+    fingerprint.size = head.size() + rest.size();
+    fingerprint.modifiedNanoseconds = modifiedNanoseconds(info);
+    hash.Final(fingerprint.digest.data());
+    return fingerprint;
 }
 
 // A temporary file next to the target that removes itself unless it was renamed or kept.
@@ -391,9 +453,47 @@ FileFingerprint SaveProtectedStream(ByteStream& source, std::string_view passwor
     return replaceFile(fileName, pieces, std::nullopt, newFile);
 }
 
-std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileCipher* cipher,
-                                              const PasswordCallback& onPassword,
-                                              FileFingerprint* fingerprint)
+FileFingerprint SaveModernStream(ByteStream&& source, const BookKey& key,
+                                 const std::string& fileName)
+{
+    if (source.size() == 0)
+        return {};
+    std::array<uint8_t, kModernTagSize> tag{};
+    const auto header = key.seal(source.bytes(), tag).bytes();
+    // Header, cipher text and tag written one after the other, without a copy of the book.
+    const std::span<const uint8_t> pieces[] = {header, source.bytes(), tag};
+    // A new protected book is for its owner's eyes only; an existing one keeps its mode.
+    return replaceFile(fileName, pieces, std::nullopt, 0600);
+}
+
+std::vector<uint8_t> EncodeModernDocument(std::span<const uint8_t> payload, const BookKey& key)
+{
+    std::vector<uint8_t> content;
+    reserveLarge(content, kModernHeaderSize + payload.size() + kModernTagSize);
+    content.resize(kModernHeaderSize);
+    content.insert(content.end(), payload.begin(), payload.end());
+    std::array<uint8_t, kModernTagSize> tag{};
+    const auto header = key.seal(std::span(content).subspan(kModernHeaderSize), tag).bytes();
+    std::copy(header.begin(), header.end(), content.begin());
+    content.insert(content.end(), tag.begin(), tag.end());
+    return content;
+}
+
+ProtectionForm protectionFormOf(uint8_t marker)
+{
+    switch (marker) {
+    case kPlainMarker:
+        return ProtectionForm::Plain;
+    case kModernMarker:
+        return ProtectionForm::Modern;
+    default:
+        return ProtectionForm::Legacy;
+    }
+}
+
+std::optional<LoadedDocument> LoadDocument(const std::string& fileName,
+                                           const DocumentSecrets& secrets,
+                                           FileFingerprint* fingerprint)
 {
     const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid()) {
@@ -401,39 +501,59 @@ std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileC
             return std::nullopt;
         fail("Cannot open file", fileName, errno);
     }
-    // The whole file is read before anything else, the marker apart, so that the payload
-    // is read straight into its own bytes.
+    // The whole file is read before anything else, the marker (and a modern header) apart,
+    // so that the payload is read straight into its own bytes.
     struct stat info
     {};
     const size_t size = ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
                             ? static_cast<size_t>(info.st_size)
                             : 0;
-    uint8_t marker = 0;
-    if (readSome(file.get(), &marker, 1, fileName) == 0)
+    std::array<uint8_t, kModernHeaderSize> header{};
+    if (readSome(file.get(), header.data(), 1, fileName) == 0)
         throw EmptyFileError();
-    std::vector<uint8_t> rest = readRest(file.get(), size > 0 ? size - 1 : 0, fileName);
-    if (fingerprint != nullptr) {
-        // Of the very bytes read, before they are decrypted in place: a second read
-        // could see someone else's later write.
-        CryptoPP::SHA256 hash;
-        hash.Update(&marker, 1);
-        hash.Update(rest.data(), rest.size());
-        *fingerprint = {};
-        fingerprint->exists = true;
-        fingerprint->size = rest.size() + 1;
-        fingerprint->modifiedNanoseconds = modifiedNanoseconds(info);
-        hash.Final(fingerprint->digest.data());
+    if (protectionFormOf(header[0]) != ProtectionForm::Modern) {
+        std::vector<uint8_t> rest = readRest(file.get(), size > 0 ? size - 1 : 0, fileName);
+        if (fingerprint != nullptr)
+            *fingerprint = fingerprintOfRead(info, std::span(header).first(1), rest);
+        return decodeLegacyOrPlain(header[0], std::move(rest), secrets);
     }
-    return decodePayload(marker, std::move(rest), cipher, onPassword);
+    const size_t headerSize =
+        1 + readUpTo(file.get(), header.data() + 1, header.size() - 1, fileName);
+    std::vector<uint8_t> rest =
+        readRest(file.get(), size > headerSize ? size - headerSize : 0, fileName);
+    if (fingerprint != nullptr)
+        *fingerprint = fingerprintOfRead(info, std::span(header).first(headerSize), rest);
+    return decodeModern(std::span(header).first(headerSize), std::move(rest), secrets);
+}
+
+LoadedDocument DecodeDocumentContent(std::span<const uint8_t> content,
+                                     const DocumentSecrets& secrets)
+{
+    if (content.empty())
+        throw EmptyFileError();
+    if (protectionFormOf(content.front()) != ProtectionForm::Modern)
+        return decodeLegacyOrPlain(
+            content.front(), std::vector<uint8_t>(content.begin() + 1, content.end()), secrets);
+    const size_t headerSize = std::min(content.size(), kModernHeaderSize);
+    return decodeModern(content.first(headerSize),
+                        std::vector<uint8_t>(content.begin() + headerSize, content.end()), secrets);
+}
+
+std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileCipher* cipher,
+                                              const PasswordCallback& onPassword,
+                                              FileFingerprint* fingerprint)
+{
+    std::optional<LoadedDocument> document =
+        LoadDocument(fileName, {cipher, onPassword, nullptr}, fingerprint);
+    if (!document)
+        return std::nullopt;
+    return std::move(document->payload);
 }
 
 ByteStream DecodeDocument(std::span<const uint8_t> content, FileCipher* cipher,
                           const PasswordCallback& onPassword)
 {
-    if (content.empty())
-        throw EmptyFileError();
-    return decodePayload(content.front(), std::vector<uint8_t>(content.begin() + 1, content.end()),
-                         cipher, onPassword);
+    return std::move(DecodeDocumentContent(content, {cipher, onPassword, nullptr}).payload);
 }
 
 } // namespace tamisko

@@ -3,6 +3,7 @@
 #include "data/ByteStream.h"
 #include "data/Errors.h"
 #include "data/FileFingerprint.h"
+#include "data/ModernCipher.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,21 @@ namespace tamisko {
 
 class FileCipher;
 
-// A document file is one marker byte followed by the payload, plain or encrypted.
+// A document file is one marker byte followed by the payload, plain or encrypted: in the
+// old form (Blowfish, FileCipher) or in the modern one (ModernCipher.h, marker '+').
 inline constexpr uint8_t kPlainMarker = 33;     // '!'
 inline constexpr uint8_t kEncryptedMarker = 42; // '*'
+
+enum class ProtectionForm
+{
+    Plain,
+    Legacy, // Blowfish under the password's digest: readable by older programs
+    Modern, // Argon2id and XChaCha20-Poly1305
+};
+
+// The form a file's first byte announces: any marker but the plain and the modern one is
+// the old form, as older programs read it.
+ProtectionForm protectionFormOf(uint8_t marker);
 
 // A file that cannot be created, opened, read or written; the message names the file
 // and the reason the system gave.
@@ -104,5 +117,41 @@ ByteStream DecodeDocument(std::span<const uint8_t> content, FileCipher* cipher,
 std::optional<ByteStream> LoadProtectedStream(const std::string& fileName, FileCipher* cipher,
                                               const PasswordCallback& onPassword,
                                               FileFingerprint* fingerprint = nullptr);
+
+// The modern form: the payload sealed under the key behind a fresh header. The payload's
+// own bytes are sealed in place (a large book is not copied), so it is taken over.
+FileFingerprint SaveModernStream(ByteStream&& source, const BookKey& key,
+                                 const std::string& fileName);
+std::vector<uint8_t> EncodeModernDocument(std::span<const uint8_t> payload, const BookKey& key);
+
+// What opens a protected file: the password, asked only when needed, and a key already
+// derived, used without asking when the file's salt and cost are its own.
+struct DocumentSecrets
+{
+    FileCipher* cipher = nullptr; // the old form is read only with a cipher and a callback
+    PasswordCallback onPassword;
+    std::shared_ptr<const BookKey> knownKey;
+};
+
+// A document read from a file: the payload positioned at 0, the form it was stored in,
+// and for the modern form the key that opened it, for the saves to come.
+struct LoadedDocument
+{
+    ByteStream payload;
+    ProtectionForm form = ProtectionForm::Plain;
+    std::shared_ptr<const BookKey> key;
+};
+
+// Reads a file of any form; nothing when it does not exist. A modern file is refused
+// before the password is asked when its header is hostile (UnsupportedProtectionError)
+// and fails with AuthenticationError, nothing of it used, when the password is wrong or
+// any byte changed. An empty file raises EmptyFileError. The fingerprint, when asked for,
+// is of the bytes this read took from the file.
+std::optional<LoadedDocument> LoadDocument(const std::string& fileName,
+                                           const DocumentSecrets& secrets,
+                                           FileFingerprint* fingerprint = nullptr);
+// The same for a file's whole content.
+LoadedDocument DecodeDocumentContent(std::span<const uint8_t> content,
+                                     const DocumentSecrets& secrets);
 
 } // namespace tamisko

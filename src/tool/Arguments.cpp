@@ -98,6 +98,12 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
         } else if (accepts(accepted, Option::Months) &&
                    takeValueOption(words, i, "--months", "a number of months", arguments.months)) {
             // taken with its value
+        } else if (word == "--new-password-stdin" && accepts(accepted, Option::NewPasswordStdin)) {
+            arguments.newPasswordFromStdin = true;
+        } else if (accepts(accepted, Option::Protection) &&
+                   takeValueOption(words, i, "--protection", "none, legacy or modern",
+                                   arguments.protection)) {
+            // taken with its value
         } else if (word.starts_with("--locale=") && accepts(accepted, Option::Locale)) {
             arguments.locale = std::string(word.substr(9));
         } else if (word == "--locale" && accepts(accepted, Option::Locale)) {

@@ -23,16 +23,18 @@ enum class Option
 {
     PasswordStdin,
     Locale,
-    Period, // --from DATE and --to DATE
-    Days,   // --days N
-    Import, // the options of import (ImportOptions)
-    Force,  // --force: write a book even when a running program holds it
-    Json,   // --json
-    Words,  // words after the file names, those that start with '-' too (the find's query)
-    Today,  // --today DATE
-    Month,  // --month yyyy-mm
-    Months, // --months N
-    Steps,  // --steps N
+    Period,     // --from DATE and --to DATE
+    Days,       // --days N
+    Import,     // the options of import (ImportOptions)
+    Force,      // --force: write a book even when a running program holds it
+    Json,       // --json
+    Words,      // words after the file names, those that start with '-' too (the find's query)
+    Today,      // --today DATE
+    Month,      // --month yyyy-mm
+    Months,     // --months N
+    Steps,      // --steps N
+    Protection, // --protection none|legacy|modern
+    NewPasswordStdin, // --new-password-stdin: a new password from standard input
 };
 
 // The options of the import command, as given (nothing where not given).
@@ -69,6 +71,8 @@ struct Arguments final
     std::optional<std::string> month;
     std::optional<std::string> months;
     std::optional<std::string> steps;
+    std::optional<std::string> protection;
+    bool newPasswordFromStdin = false;
 };
 
 // Options may stand anywhere; "--" ends them. Throws UsageError for an option the

@@ -7,11 +7,19 @@ std::span<const Command> commands()
     static const std::vector<Command> table{
         {"dump", "FILE", "print the document as JSON", {Option::PasswordStdin}, 1, runDump},
         {"create",
-         "JSON_FILE OUT_FILE [--force]",
-         "write a document from JSON in the form dump prints",
-         {Option::PasswordStdin, Option::Force},
+         "JSON_FILE OUT_FILE [--protection none|legacy|modern] [--force]",
+         "write a document from JSON in the form dump prints; with a password in the old "
+         "form unless --protection modern",
+         {Option::PasswordStdin, Option::Protection, Option::Force},
          2,
          runCreate},
+        {"protect",
+         "BOOK --protection none|legacy|modern [--new-password-stdin] [--force]",
+         "rewrite the book unprotected, in the old form or in the modern form (Argon2id, "
+         "XChaCha20-Poly1305), under its password or a new one",
+         {Option::PasswordStdin, Option::NewPasswordStdin, Option::Protection, Option::Force},
+         1,
+         runProtect},
         {"export",
          "FILE OUT.txt [--locale NAME]",
          "write the movements as a TAB separated UTF-8 text",

@@ -39,5 +39,6 @@ int runDue(const Arguments& arguments, std::ostream& out);
 int runHistory(const Arguments& arguments, std::ostream& out);
 int runUndo(const Arguments& arguments, std::ostream& out);
 int runRedo(const Arguments& arguments, std::ostream& out);
+int runProtect(const Arguments& arguments, std::ostream& out);
 
 } // namespace tamisko::tool

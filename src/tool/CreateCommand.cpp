@@ -29,6 +29,12 @@ int runCreate(const Arguments& arguments, std::ostream&)
 {
     const std::string& jsonFile = arguments.files[0];
     const std::string password = documentPassword(arguments);
+    // The old form unless asked: its bytes are the format's own, checked to the byte.
+    const ProtectionForm form = protectionOption(
+        arguments, password.empty() ? ProtectionForm::Plain : ProtectionForm::Legacy);
+    if (form != ProtectionForm::Plain && password.empty())
+        throw UsageError("--protection " + *arguments.protection +
+                         " needs a password (TAMISKO_PASSWORD or --password-stdin)");
     const Json json = readJsonFile(jsonFile);
     DocumentTables tables;
     try {
@@ -38,7 +44,7 @@ int runCreate(const Arguments& arguments, std::ostream&)
     }
     const std::string& book = arguments.files[1];
     const WriteLock lock = lockForWriting(book, arguments);
-    writeWithBackup(book, [&] { return writeDocument(book, password, tables); });
+    writeWithBackup(book, [&] { return writeDocument(book, password, form, tables); });
     return 0;
 }
 

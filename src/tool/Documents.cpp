@@ -24,6 +24,10 @@ void describingFailure(const std::string& fileName, const std::function<void(boo
         throw Error(fileName + ": the file is empty");
     } catch (const FileSystemError&) {
         throw;
+    } catch (const AuthenticationError&) {
+        throw Error(fileName + ": wrong password, or the file has been altered");
+    } catch (const UnsupportedProtectionError& error) {
+        throw Error(fileName + ": " + error.what());
     } catch (const Error& error) {
         throw Error(
             fileName + ": " +
@@ -71,15 +75,45 @@ void openDocument(const std::string& fileName, const std::string& password, Data
 }
 
 FileFingerprint writeDocument(const std::string& fileName, const std::string& password,
-                              DocumentTables& tables)
+                              ProtectionForm form, DocumentTables& tables)
 {
     ByteStream payload;
     BookExtension extension = tables.extension;
     storeSchedules(extension, tables.schedules);
     storeBudgets(extension, tables.budgets);
     WriteDocumentPayload(payload, tables.categories, tables.movements, extension);
+    return writePayload(fileName, std::move(payload), form, password);
+}
+
+ByteStream readPayload(const std::string& fileName, const std::string& password)
+{
+    ByteStream payload;
+    describingFailure(fileName, [&](bool& encrypted) {
+        FileCipher cipher;
+        std::optional<LoadedDocument> document = LoadDocument(fileName, {&cipher,
+                                                                         [&](std::string& typed) {
+                                                                             encrypted = true;
+                                                                             typed = password;
+                                                                         },
+                                                                         nullptr});
+        if (!document)
+            throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
+        DocumentTables tables;
+        ReadDocumentPayload(document->payload, tables.categories, tables.movements);
+        payload = std::move(document->payload);
+    });
+    payload.setPosition(0);
+    return payload;
+}
+
+FileFingerprint writePayload(const std::string& fileName, ByteStream&& payload, ProtectionForm form,
+                             const std::string& password)
+{
+    if (form == ProtectionForm::Modern)
+        return SaveModernStream(std::move(payload), *BookKey::derive(password), fileName);
     FileCipher cipher;
-    return SaveProtectedStream(payload, password, fileName, &cipher);
+    return SaveProtectedStream(payload, form == ProtectionForm::Plain ? std::string() : password,
+                               fileName, &cipher);
 }
 
 std::optional<std::string> writeWithBackup(const std::string& book,

@@ -2,6 +2,8 @@
 
 #include "data/BookExtension.h"
 #include "data/Budgets.h"
+#include "data/ByteStream.h"
+#include "data/DocumentFile.h"
 #include "data/FileFingerprint.h"
 #include "data/MemTable.h"
 #include "data/Schedules.h"
@@ -38,9 +40,10 @@ void readDocument(const std::string& fileName, const std::string& password, Docu
 // The same through the data module, as the program opens documents.
 void openDocument(const std::string& fileName, const std::string& password, DataMod& data);
 
-// Writes the tables as SaveDocument writes them, encrypted when the password is set.
+// Writes the tables as SaveDocument writes them, in the given form (the password set for
+// the two protected ones).
 FileFingerprint writeDocument(const std::string& fileName, const std::string& password,
-                              DocumentTables& tables);
+                              ProtectionForm form, DocumentTables& tables);
 
 // Runs a write of the book and then keeps the version it replaced in the user's backup
 // folder, as the program's saves do: not when the write failed or wrote the same bytes.
@@ -48,5 +51,12 @@ FileFingerprint writeDocument(const std::string& fileName, const std::string& pa
 // backup's path when one was kept.
 std::optional<std::string> writeWithBackup(const std::string& book,
                                            const std::function<FileFingerprint()>& write);
+
+// The payload of a document of any form, checked to read cleanly (a wrong password of
+// the old form gives bytes that do not), as the bytes it is.
+ByteStream readPayload(const std::string& fileName, const std::string& password);
+// Writes a payload as it is, in the given form.
+FileFingerprint writePayload(const std::string& fileName, ByteStream&& payload, ProtectionForm form,
+                             const std::string& password);
 
 } // namespace tamisko::tool

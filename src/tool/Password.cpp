@@ -1,27 +1,69 @@
 #include "tool/Password.h"
 
 #include "data/Cp1253.h"
+#include "data/Errors.h"
+#include "data/Unicode.h"
 
 #include <cstdlib>
 #include <iostream>
 
 namespace tamisko::tool {
+namespace {
+
+std::string lineOfStandardInput()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::string cp1253Password(const std::string& utf8)
+{
+    std::optional<std::string> bytes;
+    try {
+        bytes = cp1253::fromUtf8(toNfc(utf8));
+    } catch (const Error&) {
+        throw UsageError("the password is not valid UTF-8");
+    }
+    if (!bytes)
+        throw UsageError("the password holds characters that the Greek code page (cp1253) "
+                         "cannot represent");
+    return *bytes;
+}
+
+} // namespace
 
 std::string documentPassword(const Arguments& arguments)
 {
     std::string utf8;
     if (arguments.passwordFromStdin) {
-        std::getline(std::cin, utf8);
-        if (!utf8.empty() && utf8.back() == '\r')
-            utf8.pop_back();
+        utf8 = lineOfStandardInput();
     } else if (const char* variable = std::getenv("TAMISKO_PASSWORD")) {
         utf8 = variable;
     }
-    const auto bytes = cp1253::fromUtf8(utf8);
-    if (!bytes)
-        throw UsageError("the password holds characters that the Greek code page (cp1253) "
-                         "cannot represent");
-    return *bytes;
+    return cp1253Password(utf8);
+}
+
+std::optional<std::string> newDocumentPassword(const Arguments& arguments)
+{
+    if (!arguments.newPasswordFromStdin)
+        return std::nullopt;
+    return cp1253Password(lineOfStandardInput());
+}
+
+ProtectionForm protectionOption(const Arguments& arguments, ProtectionForm fallback)
+{
+    if (!arguments.protection)
+        return fallback;
+    if (*arguments.protection == "none")
+        return ProtectionForm::Plain;
+    if (*arguments.protection == "legacy")
+        return ProtectionForm::Legacy;
+    if (*arguments.protection == "modern")
+        return ProtectionForm::Modern;
+    throw UsageError("--protection takes none, legacy or modern, not " + *arguments.protection);
 }
 
 } // namespace tamisko::tool

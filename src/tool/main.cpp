@@ -19,7 +19,9 @@ void printUsage(std::ostream& out)
         out << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary
             << '\n';
     out << "\nThe password of an encrypted document comes from TAMISKO_PASSWORD or, with\n"
-           "--password-stdin, from the first line of standard input.\n";
+           "--password-stdin, from the first line of standard input; a new password of\n"
+           "protect, with --new-password-stdin, from the line after it. Every command reads\n"
+           "every form of protection.\n";
 }
 
 const Command* findCommand(std::string_view name)

@@ -225,11 +225,18 @@ TEST_F(DataModTest, RealisticBookRoundTripsPlainAndEncrypted)
         log.post();
     }
     const Json before = asJson(data);
-    for (const std::string& password : {std::string(), cp("κωδικός")}) {
-        data.DocumentPassword = password;
+    const std::pair<std::string, ProtectionForm> cases[] = {
+        {std::string(), ProtectionForm::Plain},
+        {cp("κωδικός"), ProtectionForm::Legacy},
+        {cp("κωδικός"), ProtectionForm::Modern},
+    };
+    for (const auto& [password, form] : cases) {
+        data.setPassword(password, form);
         const std::string file = dir.file("book.tmk");
         data.SaveDocument(file);
-        EXPECT_EQ(readFile(file).front(), password.empty() ? kPlainMarker : kEncryptedMarker);
+        EXPECT_EQ(readFile(file).front(), form == ProtectionForm::Plain    ? kPlainMarker
+                                          : form == ProtectionForm::Legacy ? kEncryptedMarker
+                                                                           : kModernMarker);
 
         DataMod other;
         other.setPasswordPrompt([&](std::string& typed) {

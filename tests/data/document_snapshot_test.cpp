@@ -14,7 +14,7 @@ using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
 
-class DocumentSnapshotTest : public ::testing::TestWithParam<const char*>
+class DocumentSnapshotTest : public ::testing::TestWithParam<ProtectionForm>
 {
 protected:
     void addMovement(double day, double payment)
@@ -26,6 +26,19 @@ protected:
         data.LogTable.post();
     }
 
+    // The modern form seals every save under a fresh nonce: what must agree is the header
+    // without its nonce and what opens.
+    static Bytes comparable(const Bytes& file, DataMod& data)
+    {
+        if (file.empty() || file.front() != kModernMarker)
+            return file;
+        Bytes header(file.begin(), file.begin() + 26);
+        const Bytes payload =
+            DecodeDocumentContent(file, {nullptr, nullptr, data.documentKey()}).payload.bytes();
+        header.insert(header.end(), payload.begin(), payload.end());
+        return header;
+    }
+
     TempDir dir;
     DataMod data;
 };
@@ -33,7 +46,7 @@ protected:
 TEST_P(DocumentSnapshotTest, IsWhatASaveWritesAndLeavesAMovementBeingTypedAlone)
 {
     data.NewDocument();
-    data.DocumentPassword = GetParam();
+    data.setPassword(GetParam() == ProtectionForm::Plain ? "" : "δοκιμή", GetParam());
     addMovement(45000, 12.5);
     addMovement(45001, 3);
 
@@ -45,14 +58,15 @@ TEST_P(DocumentSnapshotTest, IsWhatASaveWritesAndLeavesAMovementBeingTypedAlone)
     data.LogTable.cancel();
 
     data.SaveDocument(dir.file("saved.tmk"));
-    EXPECT_EQ(snapshot, readFile(dir.file("saved.tmk")));
+    EXPECT_EQ(comparable(snapshot, data), comparable(readFile(dir.file("saved.tmk")), data));
 }
 
 // A recovery copy is a whole book: the schedules and the parts of later versions too.
 TEST_P(DocumentSnapshotTest, CarriesTheExtensionSectionAsASaveDoes)
 {
     data.NewDocument();
-    data.DocumentPassword = GetParam();
+    const std::string password = GetParam() == ProtectionForm::Plain ? "" : "δοκιμή";
+    data.setPassword(password, GetParam());
     addMovement(45000, 12.5);
     Schedule rent;
     rent.name = "rent";
@@ -64,11 +78,11 @@ TEST_P(DocumentSnapshotTest, CarriesTheExtensionSectionAsASaveDoes)
 
     const Bytes snapshot = DocumentSnapshot(data);
     data.SaveDocument(dir.file("saved.tmk"));
-    EXPECT_EQ(snapshot, readFile(dir.file("saved.tmk")));
+    EXPECT_EQ(comparable(snapshot, data), comparable(readFile(dir.file("saved.tmk")), data));
 
     DataMod reopened;
     reopened.setPasswordPrompt([&](std::string& typed) {
-        typed = GetParam();
+        typed = password;
         return true;
     });
     writeFile(dir.file("copy.tmk"), snapshot);
@@ -77,7 +91,9 @@ TEST_P(DocumentSnapshotTest, CarriesTheExtensionSectionAsASaveDoes)
     EXPECT_EQ(*reopened.Extension.find("later"), (std::vector<uint8_t>{1, 2}));
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndProtected, DocumentSnapshotTest, ::testing::Values("", "δοκιμή"));
+INSTANTIATE_TEST_SUITE_P(EveryForm, DocumentSnapshotTest,
+                         ::testing::Values(ProtectionForm::Plain, ProtectionForm::Legacy,
+                                           ProtectionForm::Modern));
 
 TEST(FileFingerprintTest, TellsContentChangesFromTouches)
 {

@@ -1,0 +1,156 @@
+#include "data/TestFiles.h"
+#include "RunTool.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tamisko {
+namespace {
+
+using testing::Bytes;
+using ::testing::HasSubstr;
+using testing::readFile;
+using testing::runTool;
+using testing::TempDir;
+using testing::ToolRun;
+
+const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
+const std::string kSamplePassword = "δοκιμή";
+
+class ProtectCommandTest : public ::testing::Test
+{
+protected:
+    ProtectCommandTest()
+    {
+        std::filesystem::copy_file(kProtectedSample, book);
+        const ToolRun run = runTool({"dump", book}, {{"TAMISKO_PASSWORD", kSamplePassword}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        sampleDump = run.out;
+    }
+
+    ToolRun dump(const std::string& password) const
+    {
+        return runTool({"dump", book}, {{"TAMISKO_PASSWORD", password}});
+    }
+
+    uint8_t marker() const { return readFile(book).at(0); }
+
+    TempDir dir;
+    const std::string book = dir.file("book.tmk");
+    std::string sampleDump;
+};
+
+TEST_F(ProtectCommandTest, RewritesTheBookInEachFormWithTheSameContent)
+{
+    struct Step
+    {
+        std::string form;
+        uint8_t marker;
+    };
+    const Step steps[] = {{"modern", '+'}, {"none", '!'}, {"modern", '+'}, {"legacy", '*'}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.form);
+        const ToolRun run = runTool({"protect", book, "--protection", step.form},
+                                    {{"TAMISKO_PASSWORD", kSamplePassword}});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(marker(), step.marker);
+        const ToolRun read = dump(kSamplePassword);
+        EXPECT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(read.out, sampleDump);
+        // Every reading command reads every form.
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"check", book},
+              {"series", book, "--days", "90"},
+              {"compare", book, "--from", "2021-01-01", "--to", "2021-12-31"},
+              {"export", book, dir.file("out.txt")}}) {
+            const ToolRun other = runTool(words, {{"TAMISKO_PASSWORD", kSamplePassword}});
+            EXPECT_EQ(other.status, 0) << words[0] << ": " << other.err;
+        }
+    }
+    // The old form is the sample's own bytes again.
+    EXPECT_EQ(readFile(book), readFile(kProtectedSample));
+}
+
+TEST_F(ProtectCommandTest, ANewPasswordReplacesTheOldOne)
+{
+    const ToolRun run = runTool(
+        {"protect", book, "--protection", "modern", "--password-stdin", "--new-password-stdin"}, {},
+        kSamplePassword + "\nνέος κωδικός\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dump("νέος κωδικός").out, sampleDump);
+
+    const ToolRun wrong = dump(kSamplePassword);
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_THAT(wrong.err, HasSubstr("wrong password, or the file has been altered"));
+    EXPECT_TRUE(wrong.out.empty());
+
+    // The password is taken in NFC: ν + ε + U+0301 (a combining accent) is "νέος".
+    EXPECT_EQ(dump("νε\xcc\x81ος κωδικός").out, sampleDump);
+}
+
+TEST_F(ProtectCommandTest, RefusalsLeaveTheBookAsItWas)
+{
+    const Bytes before = readFile(book);
+    struct Case
+    {
+        std::vector<std::string> words;
+        std::optional<std::string> password;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"protect", book, "--protection", "modern"}, "λάθος", 1, "not a valid document"},
+        {{"protect", book}, kSamplePassword, 2, "needs --protection"},
+        {{"protect", book, "--protection", "strong"}, kSamplePassword, 2, "none, legacy or modern"},
+        {{"protect", book, "--protection", "modern", "--new-password-stdin"},
+         kSamplePassword,
+         2,
+         "needs a password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ToolRun run = runTool(c.words, {{"TAMISKO_PASSWORD", c.password}}, "\n");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_EQ(readFile(book), before);
+    }
+}
+
+TEST(CreateCommand, WritesTheOldFormUnlessAskedForTheModernOne)
+{
+    TempDir dir;
+    const std::string json = R"({"categories": [{"CatNum": 1, "Category": "ΔΕΗ"}],
+                                 "movements": []})";
+    testing::writeFile(dir.file("book.json"), Bytes(json.begin(), json.end()));
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::optional<std::string> password;
+        int status;
+        uint8_t marker;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, 0, '!'},
+        {{}, "κλειδί", 0, '*'},
+        {{"--protection", "modern"}, "κλειδί", 0, '+'},
+        {{"--protection", "none"}, "κλειδί", 0, '!'},
+        {{"--protection", "modern"}, std::nullopt, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words{"create", dir.file("book.json"), dir.file("book.tmk"),
+                                       "--force"};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        std::filesystem::remove(dir.file("book.tmk"));
+        const ToolRun run = runTool(words, {{"TAMISKO_PASSWORD", c.password}});
+        ASSERT_EQ(run.status, c.status) << run.err;
+        if (c.status != 0)
+            continue;
+        EXPECT_EQ(readFile(dir.file("book.tmk")).at(0), c.marker);
+        const ToolRun check =
+            runTool({"check", dir.file("book.tmk")}, {{"TAMISKO_PASSWORD", c.password}});
+        EXPECT_EQ(check.status, 0) << check.err;
+    }
+}
+
+} // namespace
+} // namespace tamisko
