@@ -12,6 +12,7 @@
 #include "BookGenerator.h"
 #include "data/ByteStream.h"
 #include "data/DataMdl.h"
+#include "data/DocumentFile.h"
 #include "data/FileCipher.h"
 #include "data/find/MovementFinder.h"
 #include "data/find/Query.h"
@@ -31,6 +32,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <sodium.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,10 @@ struct Book
         });
         module.OpenDocument(files.plain);
         comparison::defineResultsTable(results);
+        // The modern twin of the same payload, under a salt of its own at every run.
+        modernFile = directory + "/book-" + std::to_string(size) + "-modern.tmk";
+        modernKey = BookKey::derive(bookPassword());
+        SaveModernStream(streamOf(payload), *modernKey, modernFile);
     }
 
     std::string savePath() const { return directory + "/saved-" + std::to_string(size) + ".tmk"; }
@@ -71,6 +77,8 @@ struct Book
     std::string directory;
     std::vector<char> payload;   // the plain payload, marker dropped
     std::vector<char> encrypted; // the encrypted payload, marker dropped
+    std::string modernFile;      // the same payload in the modern form
+    std::shared_ptr<const BookKey> modernKey;
     baseline::Book plain;
     DataMod module;
     MemTable results{"Results"};
@@ -184,19 +192,42 @@ void encryptPayload(benchmark::State& state, Book& b)
     }
 }
 
+// Opening derives the key from the password: Argon2id at its default cost is part of it.
+void openModern(benchmark::State& state, Book& b)
+{
+    for (auto _ : state)
+        b.module.OpenDocument(b.modernFile);
+    b.module.setPassword({}, ProtectionForm::Plain);
+}
+
+void deriveKey(benchmark::State& state, Book&)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BookKey::derive(bookPassword()).get());
+}
+
 void savePlain(benchmark::State& state, Book& b)
 {
-    b.module.DocumentPassword.clear();
+    b.module.setPassword({}, ProtectionForm::Plain);
     for (auto _ : state)
         b.module.SaveDocument(b.savePath());
 }
 
 void saveEncrypted(benchmark::State& state, Book& b)
 {
-    b.module.DocumentPassword = bookPassword();
+    b.module.setPassword(bookPassword(), ProtectionForm::Legacy);
     for (auto _ : state)
         b.module.SaveDocument(b.savePath());
-    b.module.DocumentPassword.clear();
+    b.module.setPassword({}, ProtectionForm::Plain);
+}
+
+// The key is derived when the password is set, outside the timing, as in the program.
+void saveModern(benchmark::State& state, Book& b)
+{
+    b.module.setPassword(bookPassword(), ProtectionForm::Modern);
+    for (auto _ : state)
+        b.module.SaveDocument(b.savePath());
+    b.module.setPassword({}, ProtectionForm::Plain);
 }
 
 void recomputeSummary(benchmark::State& state, Book& b)
@@ -580,6 +611,54 @@ void encodeEncryptAndWrite(benchmark::State& state, Book& b)
     }
 }
 
+// libsodium's own XChaCha20-Poly1305 of the payload's bytes into a buffer of the cipher
+// text's size, as any use of it needs.
+void libsodiumSeal(benchmark::State& state, Book& b)
+{
+    std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> key{};
+    std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES> nonce{};
+    std::array<unsigned char, kModernHeaderSize> header{};
+    crypto_aead_xchacha20poly1305_ietf_keygen(key.data());
+    const auto* message = reinterpret_cast<const unsigned char*>(b.payload.data());
+    for (auto _ : state) {
+        std::vector<unsigned char> sealed(b.payload.size() +
+                                          crypto_aead_xchacha20poly1305_ietf_ABYTES);
+        randombytes_buf(nonce.data(), nonce.size());
+        unsigned long long length = 0;
+        crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data(), &length, message,
+                                                   b.payload.size(), header.data(), header.size(),
+                                                   nullptr, nonce.data(), key.data());
+        benchmark::DoNotOptimize(sealed.data());
+    }
+}
+
+// The book key's seal of a copy of the payload, in place, as a save seals its payload.
+void bookKeySeal(benchmark::State& state, Book& b)
+{
+    for (auto _ : state) {
+        std::vector<uint8_t> text(b.payload.begin(), b.payload.end());
+        std::array<uint8_t, kModernTagSize> tag{};
+        benchmark::DoNotOptimize(b.modernKey->seal(text, tag));
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
+// Argon2id at the same cost, straight through libsodium.
+void libsodiumPwhash(benchmark::State& state, Book&)
+{
+    const std::string password = bookPassword();
+    std::array<unsigned char, crypto_pwhash_SALTBYTES> salt{};
+    std::array<unsigned char, 32> key{};
+    for (auto _ : state) {
+        randombytes_buf(salt.data(), salt.size());
+        if (crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt.data(),
+                          KeyCost::kDefaultPasses, size_t{KeyCost::kDefaultMemoryKiB} * 1024,
+                          crypto_pwhash_ALG_ARGON2ID13) != 0)
+            state.SkipWithError("out of memory");
+        benchmark::DoNotOptimize(key.data());
+    }
+}
+
 void summaryLoop(benchmark::State& state, Book& b)
 {
     for (auto _ : state) {
@@ -753,6 +832,11 @@ std::vector<Operation> operations()
         {"SaveDocument encrypted", "encode + ECB + write", saveEncrypted, encodeEncryptAndWrite, 3},
         {"  cipher part: EncryptStream", "Crypto++ Blowfish CBC", encryptPayload, cbcEncrypt, 1.3},
         {"  (context) EncryptStream", "Crypto++ Blowfish ECB", encryptPayload, ecbEncrypt},
+        {"OpenDocument modern", "OpenDocument plain", openModern, openPlain},
+        {"  key: Argon2id 3 x 64 MiB", "libsodium crypto_pwhash", deriveKey, libsodiumPwhash, 0,
+         1000},
+        {"SaveDocument modern", "SaveDocument plain", saveModern, savePlain},
+        {"  (context) seal of a copy", "libsodium XChaCha20-Poly1305", bookKeySeal, libsodiumSeal},
         {"RecomputeSummary", "plain summary loop", recomputeSummary, summaryLoop, 3},
         {"post one movement + recompute", "push_back + summary loop", postMovement,
          pushAndSummarize, 0, 50},
@@ -833,6 +917,34 @@ public:
     std::map<std::string, double> times;
 };
 
+// What the modern form adds to a save, against libsodium's own encryption of the same
+// bytes: the goal is at most 1.3 times as much.
+void printModernSaveCost(const std::vector<Operation>& ops, const std::vector<int>& sizes,
+                         const std::map<std::string, double>& times)
+{
+    const auto index = [&](const std::string& name) {
+        return static_cast<size_t>(
+            std::find_if(ops.begin(), ops.end(),
+                         [&](const Operation& op) { return op.name == name; }) -
+            ops.begin());
+    };
+    const size_t save = index("SaveDocument modern");
+    const size_t seal = index("  (context) seal of a copy");
+    for (const int size : sizes) {
+        const auto modern = times.find(benchmarkName(save, true, size));
+        const auto plain = times.find(benchmarkName(save, false, size));
+        const auto sodium = times.find(benchmarkName(seal, false, size));
+        if (modern == times.end() || plain == times.end() || sodium == times.end())
+            continue;
+        const double added = modern->second - plain->second;
+        const double ratio = added / sodium->second;
+        std::printf("modern save over plain, %d movements: %.3f ms = %.2f x libsodium's own "
+                    "encryption of the same bytes (%.3f ms); goal <= 1.3x%s\n",
+                    size, added, ratio, sodium->second,
+                    size == 1000000 ? (ratio <= 1.3 ? "  met" : "  MISSED") : "");
+    }
+}
+
 void printTable(const std::vector<Operation>& ops, const std::vector<int>& sizes,
                 const std::map<std::string, double>& times)
 {
@@ -866,6 +978,7 @@ void printTable(const std::vector<Operation>& ops, const std::vector<int>& sizes
         }
     }
     std::printf("(CPU time per operation, the same run for both sides)\n");
+    printModernSaveCost(ops, sizes, times);
 }
 
 // Resident memory --------------------------------------------------------------------

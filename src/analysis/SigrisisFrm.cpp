@@ -375,6 +375,7 @@ void SigrisisForm::itemExportClick()
     const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
     if (!fileName)
         return;
+    exportNotice_.beforeExport(data_);
     try {
         const KeepCursor keep(ResultsTable);
         ExportTableToTextFile(ResultsTable, QFile::encodeName(*fileName).toStdString(), settings_,

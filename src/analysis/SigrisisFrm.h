@@ -3,6 +3,7 @@
 #include "data/MemTable.h"
 #include "data/RegionalSettings.h"
 #include "platform/Child.h"
+#include "platform/ExportWarning.h"
 
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -125,6 +126,7 @@ private:
     void setDate(DateEdit& edit, double day);
 
     DataMod& data_;
+    UnencryptedExportNotice exportNotice_;
     SigrisisReport& report_;
     RegionalSettings settings_;
     bool ReportReady = false;

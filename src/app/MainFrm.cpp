@@ -2,6 +2,7 @@
 
 #include "app/BookSafety.h"
 #include "app/FileMenuHdl.h"
+#include "app/ProtectionUpgrade.h"
 #include "app/RecoveryCopies.h"
 #include "data/Backups.h"
 #include "data/DayNumber.h"
@@ -72,6 +73,15 @@ std::string fileNameBytes(const QString& name)
 {
     return QFile::encodeName(name).toStdString();
 }
+
+// The wait cursor for as long as the object lives.
+struct WaitCursor final
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 QString reason(const std::exception& error)
 {
@@ -180,7 +190,11 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
           newAction(QStringLiteral("0 εκκρεμείς"), -1, QKeySequence(Qt::CTRL | Qt::Key_E))),
       FMH(new FileMenuHandler(this)), settings_(settings),
       safety_(std::make_unique<BookSafety>(
-          [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); }))
+          [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); })),
+      upgrade_(std::make_unique<ProtectionUpgrade>([this] {
+          return (FMH->ProfileDir.isEmpty() ? tamisko::ProfileDir() : FMH->ProfileDir) +
+                 FMH->IniFileName;
+      }))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kTitle);
@@ -643,10 +657,23 @@ bool MainForm::FMHOpen(const QString& Filename)
         DialogService::instance().showError(
             kProblem, QStringLiteral("Το αρχείο %1 δεν άνοιξε.\n%2").arg(Filename, reason(error)));
         return false;
+    } catch (const AuthenticationError&) {
+        safety_->openFailed();
+        DialogService::instance().showError(
+            kProblem,
+            QStringLiteral("Ο κωδικός είναι λάθος ή το αρχείο %1 έχει αλλοιωθεί.").arg(Filename));
+        return false;
+    } catch (const UnsupportedProtectionError&) {
+        safety_->openFailed();
+        DialogService::instance().showError(
+            kProblem, QStringLiteral("Το αρχείο %1 είναι προστατευμένο με τρόπο που αυτό το "
+                                     "πρόγραμμα δεν γνωρίζει· ίσως το έγραψε νεότερη έκδοση.")
+                          .arg(Filename));
+        return false;
     } catch (const std::exception&) {
         safety_->openFailed();
-        // The reader's own words would tell the user nothing; under a password, a wrong
-        // one reads exactly like a damaged file.
+        // The reader's own words would tell the user nothing; under a password of the old
+        // form, a wrong one reads exactly like a damaged file.
         const QString text = passwordAsked_ ? QStringLiteral("Ο κωδικός είναι λάθος ή το αρχείο %1 "
                                                              "είναι κατεστραμμένο.")
                                             : QStringLiteral("Το αρχείο %1 είναι κατεστραμμένο.");
@@ -660,7 +687,12 @@ bool MainForm::FMHOpen(const QString& Filename)
 
 bool MainForm::FMHSave(const QString& Filename)
 {
-    if (!data_ || !safety_->prepareSave(Filename))
+    if (!data_)
+        return false;
+    // Asked before anything is written: the answer decides the form of this very save.
+    if (data_->protectionForm() == ProtectionForm::Legacy && upgrade_->offer(Filename))
+        setDocumentPassword(data_->DocumentPassword, ProtectionForm::Modern);
+    if (!safety_->prepareSave(Filename))
         return false;
     try {
         data_->SaveDocument(fileNameBytes(Filename));
@@ -981,15 +1013,37 @@ void MainForm::scheduleMidnight()
 void MainForm::PasswordExecute()
 {
     if (data_) {
-        DialogService::instance().changePassword(
-            data_->DocumentPassword,
+        std::string password = data_->DocumentPassword;
+        bool compatible = data_->protectionForm() == ProtectionForm::Legacy;
+        const bool confirmed = DialogService::instance().changePassword(
+            password,
             {3, kPasswordHelpContext, QStringLiteral("Εισαγωγή κωδικού:"),
              QStringLiteral("Επαναεισαγωγή κωδικού:"), QStringLiteral("Κωδικός"),
              QStringLiteral("Οι κωδικοί δεν ταυτίζονται. Ξαναδοκιμάστε."),
-             QStringLiteral("Ο κωδικός χρειάζεται τουλάχιστον %d χαρακτήρες")});
+             QStringLiteral("Ο κωδικός χρειάζεται τουλάχιστον %d χαρακτήρες"), &compatible});
+        const ProtectionForm form = password.empty() ? ProtectionForm::Plain
+                                    : compatible     ? ProtectionForm::Legacy
+                                                     : ProtectionForm::Modern;
+        // The same password in the same form keeps its key (and its salt).
+        if (confirmed && (password != data_->DocumentPassword || form != data_->protectionForm()))
+            setDocumentPassword(password, form);
     }
     // Whatever the answer, as the document may now be saved with another key.
     markModified();
+}
+
+bool MainForm::setDocumentPassword(const std::string& password, ProtectionForm form)
+{
+    try {
+        // Deriving the modern key takes a moment, once.
+        const WaitCursor waiting;
+        data_->setPassword(password, form);
+        return true;
+    } catch (const std::exception& error) {
+        DialogService::instance().showError(
+            kProblem, QStringLiteral("Ο κωδικός δεν άλλαξε.\n%1").arg(reason(error)));
+        return false;
+    }
 }
 
 void MainForm::AboutExecute()
@@ -1051,7 +1105,8 @@ bool MainForm::openAsCopy(const QString& path, const std::string& password, cons
         return false;
     ReleaseAnalysisWindows();
     // A copy of the open book is tried with its password first, then asked for one.
-    if (!password.empty() && readableMovementCount(fileNameBytes(path), password)) {
+    if (!password.empty() &&
+        readableMovementCount(fileNameBytes(path), password, data_->documentKey())) {
         data_->setPasswordPrompt([password](std::string& typed) {
             typed = password;
             return true;
@@ -1088,6 +1143,8 @@ void MainForm::RestoreBackupExecute()
         return;
     }
     const std::string password = data_ ? data_->DocumentPassword : std::string();
+    // The open book's key opens its backups under the same salt without a new derivation.
+    const std::shared_ptr<const BookKey> key = data_ ? data_->documentKey() : nullptr;
     ChoiceRequest request;
     request.caption = QStringLiteral("Επαναφορά αντιγράφου");
     request.prompt = QStringLiteral("Αντίγραφα ασφαλείας του %1, το νεότερο πρώτο:").arg(book);
@@ -1097,7 +1154,7 @@ void MainForm::RestoreBackupExecute()
     for (const Backup& backup : backups) {
         const QDateTime when(QDate(backup.when.year, backup.when.month, backup.when.day),
                              QTime(backup.when.hour, backup.when.minute, backup.when.second));
-        const auto movements = readableMovementCount(backup.path, password);
+        const auto movements = readableMovementCount(backup.path, password, key);
         request.rows.append({when.toString(QStringLiteral("d/M/yyyy HH:mm:ss")),
                              locale.formattedDataSize(static_cast<qint64>(backup.size)),
                              movements ? locale.toString(*movements) : QStringLiteral("–")});

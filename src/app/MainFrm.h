@@ -23,6 +23,7 @@ namespace tamisko {
 
 class BookSafety;
 class AboutForm;
+class ProtectionUpgrade;
 class DotMatrixDisplay;
 class EuroForm;
 class FileMenuHandler;
@@ -223,6 +224,9 @@ private:
     void setUpDisplay();
     void setUpFileMenuHandler();
     void installPasswordPrompt();
+    // Sets the document's password in its form, deriving the modern key under a wait
+    // cursor; false (and said why) when it could not be done.
+    bool setDocumentPassword(const std::string& password, ProtectionForm form);
     // The document has unsaved changes.
     void markModified();
     // Takes over a document read from a file that is not its book: untitled, modified.
@@ -257,6 +261,7 @@ private:
     QPointer<AboutForm> aboutForm_;
     bool placementRestored_ = false;
     std::unique_ptr<BookSafety> safety_;
+    std::unique_ptr<ProtectionUpgrade> upgrade_;
     // Whether the document being opened asked for its password.
     bool passwordAsked_ = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/WindowPlacement.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +37,12 @@ PasswordNewForm::PasswordNewForm(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       lblPass(new QLabel(QStringLiteral("lblPass"), this)), Pass(new PasswordEdit(this)),
       lblPassReenter(new QLabel(QStringLiteral("lblPassReenter"), this)),
-      PassRe(new PasswordEdit(this)), btnOK(new QPushButton(QStringLiteral("Εντάξει"), this)),
+      PassRe(new PasswordEdit(this)),
+      cbCompatible(new QCheckBox(QStringLiteral("Συμβατό με παλαιότερα προγράμματα"), this)),
+      lblCompatibleCost(new QLabel(QStringLiteral("Η παλιά μορφή σπάει πολύ πιο εύκολα και δεν "
+                                                  "δείχνει αν το αρχείο αλλοιώθηκε."),
+                                   this)),
+      btnOK(new QPushButton(QStringLiteral("Εντάξει"), this)),
       btnCancel(new QPushButton(QStringLiteral("Άκυρο"), this))
 {
     setObjectName(QStringLiteral("PasswordNewForm"));
@@ -44,6 +50,8 @@ PasswordNewForm::PasswordNewForm(QWidget* parent)
     Pass->setObjectName(QStringLiteral("Pass"));
     lblPassReenter->setObjectName(QStringLiteral("lblPassReenter"));
     PassRe->setObjectName(QStringLiteral("PassRe"));
+    cbCompatible->setObjectName(QStringLiteral("cbCompatible"));
+    lblCompatibleCost->setObjectName(QStringLiteral("lblCompatibleCost"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
@@ -63,6 +71,21 @@ PasswordNewForm::PasswordNewForm(QWidget* parent)
     addField(*layout, lblPass, Pass, d);
     layout->addSpacing(d(16));
     addField(*layout, lblPassReenter, PassRe, d);
+    // Unticked: a new password protects in the modern form. Shown only when offered, so
+    // that the dialog keeps its designed size otherwise.
+    auto* const compatibleBox = new QWidget(this);
+    compatibleBox->setObjectName(QStringLiteral("compatibleBox"));
+    auto* const compatibleLayout = new QVBoxLayout(compatibleBox);
+    compatibleLayout->setContentsMargins(0, d(12), 0, 0);
+    compatibleLayout->setSpacing(d(2));
+    cbCompatible->setParent(compatibleBox);
+    lblCompatibleCost->setParent(compatibleBox);
+    lblCompatibleCost->setWordWrap(true);
+    lblCompatibleCost->setMaximumWidth(d(267));
+    compatibleLayout->addWidget(cbCompatible);
+    compatibleLayout->addWidget(lblCompatibleCost);
+    compatibleBox->hide();
+    layout->addWidget(compatibleBox);
     layout->addSpacing(d(20));
     layout->addWidget(buttons);
 
@@ -70,7 +93,8 @@ PasswordNewForm::PasswordNewForm(QWidget* parent)
     connect(btnOK, &QPushButton::clicked, this, &PasswordNewForm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(Pass, PassRe);
-    setTabOrder(PassRe, btnOK);
+    setTabOrder(PassRe, cbCompatible);
+    setTabOrder(cbCompatible, btnOK);
     setTabOrder(btnOK, btnCancel);
     Pass->setFocus();
 
@@ -105,7 +129,7 @@ void PasswordNewForm::refuse(const QString& message)
 
 bool ChangePassword(std::string& Password, int MinLength, int HelpContext, const QString& Prompt,
                     const QString& ReenterPrompt, const QString& Caption,
-                    const QString& MismatchMessage, const QString& TooShortFormat)
+                    const QString& MismatchMessage, const QString& TooShortFormat, bool* Compatible)
 {
     PasswordNewForm form;
     help::setHelpContext(&form, HelpContext);
@@ -120,9 +144,17 @@ bool ChangePassword(std::string& Password, int MinLength, int HelpContext, const
     const QString current = toQString(Password);
     form.Pass->setText(current);
     form.PassRe->setText(current);
+    if (Compatible) {
+        form.cbCompatible->setChecked(*Compatible);
+        form.cbCompatible->parentWidget()->show();
+        form.layout()->activate();
+        CentreOnScreen(form);
+    }
     if (form.exec() != QDialog::Accepted)
         return false;
     Password = fromQString(form.Pass->text()).value_or(Password);
+    if (Compatible)
+        *Compatible = form.cbCompatible->isChecked();
     return true;
 }
 

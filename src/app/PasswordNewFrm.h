@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -23,6 +24,9 @@ public:
     PasswordEdit* Pass;
     QLabel* lblPassReenter;
     PasswordEdit* PassRe;
+    // "Συμβατό με παλαιότερα προγράμματα": the old form of protection, and what it costs.
+    QCheckBox* cbCompatible;
+    QLabel* lblCompatibleCost;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
@@ -38,9 +42,11 @@ private:
 };
 
 // Shows the dialog with the password in both entries. True for OK: the password (cp1253)
-// then holds the first entry; false leaves it unchanged.
+// then holds the first entry; false leaves it unchanged. With Compatible the option of
+// the old form is offered, ticked as it says, and it takes the choice on OK.
 bool ChangePassword(std::string& Password, int MinLength, int HelpContext, const QString& Prompt,
                     const QString& ReenterPrompt, const QString& Caption,
-                    const QString& MismatchMessage, const QString& TooShortFormat);
+                    const QString& MismatchMessage, const QString& TooShortFormat,
+                    bool* Compatible = nullptr);
 
 } // namespace tamisko

@@ -154,7 +154,7 @@ bool QtDialogService::changePassword(std::string& password, const PasswordChange
 {
     return ChangePassword(password, request.minLength, request.helpContext, request.prompt,
                           request.reenterPrompt, request.caption, request.mismatchMessage,
-                          request.tooShortFormat);
+                          request.tooShortFormat, request.compatible);
 }
 
 } // namespace tamisko

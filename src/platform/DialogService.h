@@ -66,6 +66,9 @@ struct PasswordChangeRequest final
     QString caption;
     QString mismatchMessage;
     QString tooShortFormat; // one %d: the minimum length
+    // When set, the option "Συμβατό με παλαιότερα προγράμματα" (the old form of protection)
+    // is offered, ticked as it says, and it takes the user's choice on OK.
+    bool* compatible = nullptr;
 };
 
 // Everything that asks the user something goes through the current dialog service, so

@@ -31,7 +31,12 @@ void ScriptedDialogService::answerText(const QString& text)
 
 void ScriptedDialogService::answerPassword(const std::string& password)
 {
-    answers_.emplace_back(PasswordAnswer{password});
+    answers_.emplace_back(PasswordAnswer{password, std::nullopt});
+}
+
+void ScriptedDialogService::answerNewPassword(const std::string& password, bool compatible)
+{
+    answers_.emplace_back(PasswordAnswer{password, compatible});
 }
 
 void ScriptedDialogService::answerRow(int row)
@@ -68,7 +73,7 @@ template<typename T> std::optional<T> ScriptedDialogService::take(Question& ques
 
 QMessageBox::StandardButton ScriptedDialogService::message(const MessageRequest& request)
 {
-    Question question{Kind::Message, request.caption, request.text, request, {}, false};
+    Question question{Kind::Message, request.caption, request.text, request, {}, false, {}};
     const auto button = take<QMessageBox::StandardButton>(question);
     questions_.push_back(question);
     if (button)
@@ -79,7 +84,7 @@ QMessageBox::StandardButton ScriptedDialogService::message(const MessageRequest&
 
 std::optional<QString> ScriptedDialogService::file(Kind kind, const FileDialogRequest& request)
 {
-    Question question{kind, request.title, request.initialName, request, {}, false};
+    Question question{kind, request.title, request.initialName, request, {}, false, {}};
     const auto answer = take<FileAnswer>(question);
     questions_.push_back(question);
     if (!answer)
@@ -99,7 +104,7 @@ std::optional<QString> ScriptedDialogService::saveFileName(const FileDialogReque
 
 std::optional<QString> ScriptedDialogService::promptText(const TextPromptRequest& request)
 {
-    Question question{Kind::TextPrompt, request.caption, request.prompt, request, {}, false};
+    Question question{Kind::TextPrompt, request.caption, request.prompt, request, {}, false, {}};
     const auto answer = take<TextAnswer>(question);
     questions_.push_back(question);
     if (!answer)
@@ -109,7 +114,7 @@ std::optional<QString> ScriptedDialogService::promptText(const TextPromptRequest
 
 std::optional<int> ScriptedDialogService::chooseRow(const ChoiceRequest& request)
 {
-    Question question{Kind::Choice, request.caption, request.prompt, request, {}, false};
+    Question question{Kind::Choice, request.caption, request.prompt, request, {}, false, {}};
     const auto answer = take<RowAnswer>(question);
     questions_.push_back(question);
     if (!answer)
@@ -117,28 +122,33 @@ std::optional<int> ScriptedDialogService::chooseRow(const ChoiceRequest& request
     return answer->row;
 }
 
-bool ScriptedDialogService::password(std::string& password, Question question)
+bool ScriptedDialogService::password(std::string& password, Question question, bool* compatible)
 {
     question.password = password;
+    if (compatible)
+        question.compatible = *compatible;
     const auto answer = take<PasswordAnswer>(question);
     questions_.push_back(question);
     if (!answer)
         return false;
     password = answer->password;
+    if (compatible && answer->compatible)
+        *compatible = *answer->compatible;
     return true;
 }
 
 bool ScriptedDialogService::askPassword(std::string& password, const PasswordEntryRequest& request)
 {
     return this->password(
-        password, {Kind::PasswordEntry, request.caption, request.prompt, request, {}, false});
+        password, {Kind::PasswordEntry, request.caption, request.prompt, request, {}, false, {}});
 }
 
 bool ScriptedDialogService::changePassword(std::string& password,
                                            const PasswordChangeRequest& request)
 {
     return this->password(
-        password, {Kind::PasswordChange, request.caption, request.prompt, request, {}, false});
+        password, {Kind::PasswordChange, request.caption, request.prompt, request, {}, false, {}},
+        request.compatible);
 }
 
 } // namespace tamisko

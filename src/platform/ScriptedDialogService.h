@@ -37,6 +37,8 @@ public:
             request;
         std::string password; // the password the dialog was opened with
         bool answered = false;
+        // The option of the old form of protection as the dialog offered it, if it did.
+        std::optional<bool> compatible;
 
         const MessageRequest& message() const { return std::get<MessageRequest>(request); }
         const FileDialogRequest& file() const { return std::get<FileDialogRequest>(request); }
@@ -51,6 +53,9 @@ public:
     void answerText(const QString& text);
     // The next password dialog confirms this password (cp1253).
     void answerPassword(const std::string& password);
+    // The next new-password dialog confirms this password with the option of the old form
+    // set as given (when the dialog offers it).
+    void answerNewPassword(const std::string& password, bool compatible);
     // The next choice picks this row.
     void answerRow(int row);
     // The next file dialog, prompt, password dialog or choice is cancelled.
@@ -83,6 +88,7 @@ private:
     struct PasswordAnswer final
     {
         std::string password;
+        std::optional<bool> compatible;
     };
     struct RowAnswer
     {
@@ -93,7 +99,7 @@ private:
 
     template<typename T> std::optional<T> take(Question& question);
     std::optional<QString> file(Kind kind, const FileDialogRequest& request);
-    bool password(std::string& password, Question question);
+    bool password(std::string& password, Question question, bool* compatible = nullptr);
 
     std::deque<Answer> answers_;
     std::vector<Question> questions_;

@@ -328,6 +328,7 @@ void PinakasForm::itemExportClick()
         const std::optional<QString> fileName = askExportFileName();
         if (!fileName)
             return;
+        exportNotice_.beforeExport(data_);
         operation.suspendViews();
         ExportTableToTextFile(data_.LogTable, QFile::encodeName(*fileName).toStdString(),
                               db::formatSettings(), outputFilePermissions());

@@ -3,6 +3,7 @@
 #include "platform/Child.h"
 #include "platform/db/DBGrid.h"
 #include "platform/db/DBNavigator.h"
+#include "platform/ExportWarning.h"
 #include "views/FindBar.h"
 #include "views/MovementFind.h"
 
@@ -92,6 +93,7 @@ private:
     void keepCursorAmongShown();
 
     DataMod& data_;
+    UnencryptedExportNotice exportNotice_;
     LogReport& report_;
     FilterForm* filter_ = nullptr;
     DialogRunner runFilterDialog_;

@@ -368,16 +368,21 @@ TEST_F(BookSafetyTest, ARecoveryCopyFollowsTheChangesUntilTheyAreSaved)
     EXPECT_TRUE(recoveryFiles(u"*"_s).isEmpty());
 }
 
-TEST_F(BookSafetyTest, AProtectedDocumentsRecoveryCopyIsEncrypted)
+TEST_F(BookSafetyTest, AProtectedDocumentsRecoveryCopyIsEncryptedInItsForm)
 {
-    form->New->trigger();
-    data.DocumentPassword = "κλειδί";
-    addMovement(data, 9);
-    form->safety().recovery().writeNow();
-    form->safety().recovery().waitForIdle();
-    const QByteArray copy = contents(form->safety().recovery().documentPath());
-    ASSERT_FALSE(copy.isEmpty());
-    EXPECT_EQ(copy.at(0), '*');
+    const std::pair<ProtectionForm, char> cases[] = {{ProtectionForm::Legacy, '*'},
+                                                     {ProtectionForm::Modern, '+'}};
+    for (const auto& [protection, marker] : cases) {
+        form->New->trigger();
+        data.setPassword("κλειδί", protection);
+        addMovement(data, 9);
+        form->safety().recovery().writeNow();
+        form->safety().recovery().waitForIdle();
+        const QByteArray copy = contents(form->safety().recovery().documentPath());
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_EQ(copy.at(0), marker);
+        form->FMH->setModified(false);
+    }
 }
 
 // A document with a movement whose program stopped before saving: its recovery copy is

@@ -360,6 +360,112 @@ TEST_F(MainFormTest, PasswordMarksTheDocumentModifiedEvenWhenCancelled)
     EXPECT_EQ(request.tooShortFormat, u"Ο κωδικός χρειάζεται τουλάχιστον %d χαρακτήρες"_s);
 }
 
+// The first byte of a file: the form it is stored in.
+char markerOf(const QString& path)
+{
+    QFile file(path);
+    const QByteArray first = file.open(QIODevice::ReadOnly) ? file.read(1) : QByteArray();
+    return first.isEmpty() ? '\0' : first.at(0);
+}
+
+TEST_F(MainFormTest, ANewPasswordProtectsInTheModernFormUnlessTheOldOneIsTicked)
+{
+    form->New->trigger();
+    const QString book = dir.filePath(u"book.tmk"_s);
+    struct Step
+    {
+        std::string password;
+        bool compatible;
+        char marker;
+    };
+    const Step steps[] = {
+        {"kleidi", false, '+'}, {"kleidi", true, '*'}, {"allo", false, '+'}, {"", false, '!'}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.password + (step.compatible ? " compatible" : ""));
+        const bool wasLegacy = data.protectionForm() == ProtectionForm::Legacy;
+        dialogs.answerNewPassword(step.password, step.compatible);
+        form->Password->trigger();
+        // The option shows the book's present form.
+        EXPECT_EQ(dialogs.lastQuestion().compatible, std::optional<bool>(wasLegacy));
+        dialogs.answerFile(book);
+        form->SaveAs->trigger();
+        EXPECT_EQ(markerOf(book), step.marker);
+    }
+}
+
+TEST_F(MainFormTest, TheFirstSaveOfAnOldFormBookOffersTheUpgradeOncePerBook)
+{
+    const QString legacySample =
+        QStringLiteral(TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk");
+    const std::string password = fromQString(u"δοκιμή"_s).value();
+    const auto openCopy = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile::copy(legacySample, path);
+        dialogs.answerFile(path);
+        dialogs.answerPassword(password);
+        form->Open->trigger();
+        EXPECT_EQ(data.protectionForm(), ProtectionForm::Legacy);
+        return path;
+    };
+    const auto upgradeQuestions = [&] {
+        return std::count_if(dialogs.questions().begin(), dialogs.questions().end(),
+                             [](const ScriptedDialogService::Question& q) {
+                                 return q.kind == Kind::Message &&
+                                        q.caption == u"Αναβάθμιση προστασίας"_s;
+                             });
+    };
+
+    // Yes: this save and the next are in the modern form, the password the same.
+    const QString upgraded = openCopy(u"upgraded.tmk"_s);
+    dialogs.answerButton(QMessageBox::Yes);
+    form->Save->trigger();
+    EXPECT_EQ(upgradeQuestions(), 1);
+    EXPECT_EQ(markerOf(upgraded), '+');
+    EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+    const MessageRequest& offer = dialogs.lastQuestion().message();
+    EXPECT_TRUE(offer.text.contains(upgraded));
+    form->Save->trigger();
+    EXPECT_EQ(upgradeQuestions(), 1);
+    DataMod reread;
+    reread.setPasswordPrompt([&](std::string& typed) {
+        typed = password;
+        return true;
+    });
+    reread.OpenDocument(QFile::encodeName(upgraded).toStdString());
+    EXPECT_EQ(reread.LogTable.recordCount(), data.LogTable.recordCount());
+
+    // No: kept in the old form, and not asked again, in this run or the next.
+    const QString kept = openCopy(u"kept.tmk"_s);
+    dialogs.answerButton(QMessageBox::No);
+    form->Save->trigger();
+    EXPECT_EQ(upgradeQuestions(), 2);
+    EXPECT_EQ(markerOf(kept), '*');
+    form->Save->trigger();
+    openCopy(u"kept.tmk"_s);
+    form->Save->trigger();
+    EXPECT_EQ(upgradeQuestions(), 2);
+    EXPECT_EQ(markerOf(kept), '*');
+}
+
+TEST_F(MainFormTest, AWrongPasswordOfAModernBookSaysItMayHaveBeenAltered)
+{
+    form->New->trigger();
+    data.setPassword("swsto", ProtectionForm::Modern);
+    const QString book = dir.filePath(u"modern.tmk"_s);
+    dialogs.answerFile(book);
+    form->SaveAs->trigger();
+    ASSERT_EQ(markerOf(book), '+');
+
+    form->New->trigger();
+    dialogs.answerFile(book);
+    dialogs.answerPassword("lathos");
+    form->Open->trigger();
+    const MessageRequest& message = dialogs.lastQuestion().message();
+    EXPECT_EQ(message.caption, u"Πρόβλημα"_s);
+    EXPECT_EQ(message.text, u"Ο κωδικός είναι λάθος ή το αρχείο %1 έχει αλλοιωθεί."_s.arg(book));
+    EXPECT_TRUE(data.DocumentPassword.empty());
+}
+
 TEST_F(MainFormTest, NewReleasesTheComparisonWindow)
 {
     form->New->trigger();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -144,6 +145,53 @@ TEST_F(PasswordDialogs, ChangePasswordToEmptyAndCancel)
     });
     EXPECT_FALSE(changePassword(password));
     EXPECT_EQ(password, "old");
+}
+
+TEST_F(PasswordDialogs, TheOldFormIsOfferedUntickedWithItsCostAndTakesTheChoice)
+{
+    struct Case
+    {
+        bool ticked;   // as the caller offers it
+        bool click;    // the user clicks the option
+        bool expected; // the choice after OK
+    };
+    for (const Case c :
+         {Case{false, false, false}, Case{false, true, true}, Case{true, true, false}}) {
+        std::string password = "abc";
+        bool compatible = c.ticked;
+        whenModal([&c](QWidget& dialog) {
+            auto& form = static_cast<PasswordNewForm&>(dialog);
+            EXPECT_TRUE(form.cbCompatible->isVisible());
+            EXPECT_EQ(form.cbCompatible->text(), "Συμβατό με παλαιότερα προγράμματα");
+            EXPECT_EQ(form.cbCompatible->isChecked(), c.ticked);
+            EXPECT_TRUE(form.lblCompatibleCost->isVisible());
+            EXPECT_FALSE(form.lblCompatibleCost->text().isEmpty());
+            if (c.click)
+                QTest::mouseClick(form.cbCompatible, Qt::LeftButton);
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        });
+        EXPECT_TRUE(ChangePassword(password, 3, 70, kPrompt, kReenter, kCaption, kMismatch,
+                                   kTooShort, &compatible));
+        EXPECT_EQ(compatible, c.expected);
+    }
+
+    // Cancelled: the choice stays; not offered: not shown.
+    bool compatible = false;
+    std::string password = "abc";
+    whenModal([](QWidget& dialog) {
+        auto& form = static_cast<PasswordNewForm&>(dialog);
+        QTest::mouseClick(form.cbCompatible, Qt::LeftButton);
+        QTest::keyClick(form.Pass, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ChangePassword(password, 3, 70, kPrompt, kReenter, kCaption, kMismatch, kTooShort,
+                                &compatible));
+    EXPECT_FALSE(compatible);
+    whenModal([](QWidget& dialog) {
+        auto& form = static_cast<PasswordNewForm&>(dialog);
+        EXPECT_FALSE(form.cbCompatible->isVisible());
+        QTest::keyClick(form.Pass, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(changePassword(password));
 }
 
 TEST_F(PasswordDialogs, AskPasswordAcceptsAnyTextAndCancelKeepsTheString)

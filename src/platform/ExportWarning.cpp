@@ -1,0 +1,20 @@
+#include "platform/ExportWarning.h"
+
+#include "data/DataMdl.h"
+#include "platform/DialogService.h"
+
+namespace tamisko {
+
+void UnencryptedExportNotice::beforeExport(const DataMod& data)
+{
+    if (shown_ || data.protectionForm() == ProtectionForm::Plain)
+        return;
+    shown_ = true;
+    DialogService::instance().showWarning(
+        QStringLiteral("Ταμίσκες"),
+        QStringLiteral("Το αρχείο της εξαγωγής δεν είναι κρυπτογραφημένο: όποιος το έχει "
+                       "διαβάζει ό,τι περιέχει χωρίς κωδικό. Κρατήστε το εκεί που κρατάτε και "
+                       "το βιβλίο σας, ή σβήστε το όταν δεν το χρειάζεστε πια."));
+}
+
+} // namespace tamisko
