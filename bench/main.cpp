@@ -67,7 +67,8 @@ struct Book
         // The modern twin of the same payload, under a salt of its own at every run.
         modernFile = directory + "/book-" + std::to_string(size) + "-modern.tmk";
         modernKey = BookKey::derive(bookPassword());
-        SaveModernStream(streamOf(payload), *modernKey, modernFile);
+        SaveModernStream(ByteStream(std::vector<uint8_t>(payload.begin(), payload.end())),
+                         *modernKey, modernFile);
     }
 
     std::string savePath() const { return directory + "/saved-" + std::to_string(size) + ".tmk"; }
