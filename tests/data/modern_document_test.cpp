@@ -306,9 +306,12 @@ TEST_F(ProtectedBookTest, RecoveryCopiesAndBackupsAreInTheBooksForm)
         data.SaveDocument(book);
         addMovement(data, 1);
         const BackupFolder folder(dir.file("backups"));
-        const std::optional<std::string> backup = folder.keep(book, localTimeNow());
-        ASSERT_TRUE(backup.has_value());
+        const std::optional<BookVersion> replaced = BackupFolder::read(book);
+        ASSERT_TRUE(replaced.has_value());
         data.SaveDocument(book);
+        const std::optional<std::string> backup =
+            folder.keepReplaced(*replaced, data.fileFingerprint(), localTimeNow());
+        ASSERT_TRUE(backup.has_value());
         EXPECT_EQ(readFile(*backup).front(), marker);
         // Listed with the open book's key, without a derivation per backup.
         EXPECT_EQ(readableMovementCount(*backup, "", data.documentKey()),
