@@ -5,6 +5,7 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentSnapshot.h"
 #include "data/Errors.h"
+#include "data/FileFingerprint.h"
 #include "data/ModernCipher.h"
 #include "TestFiles.h"
 
@@ -232,15 +233,19 @@ TEST_F(ProtectedBookTest, EachFormRoundTripsAndIsKeptBySaves)
         const std::string book = dir.file("book.tmk");
         data.SaveDocument(book);
         EXPECT_EQ(readFile(book).front(), c.marker);
+        // The fingerprints a later save compares against are of the file's whole bytes.
+        EXPECT_TRUE(data.fileFingerprint().sameContent(fingerprintFile(book)));
 
         // Opened, changed and saved again: still in its form, under the same salt.
         const auto other = reader(c.password);
         other->OpenDocument(book);
+        EXPECT_TRUE(other->fileFingerprint().sameContent(fingerprintFile(book)));
         EXPECT_EQ(other->protectionForm(), c.form);
         EXPECT_EQ(other->DocumentPassword, c.password);
         EXPECT_EQ(other->LogTable.recordCount(), 1);
         addMovement(*other, 3);
         other->SaveDocument(book);
+        EXPECT_TRUE(other->fileFingerprint().sameContent(fingerprintFile(book)));
         const Bytes again = readFile(book);
         EXPECT_EQ(again.front(), c.marker);
         if (c.form == ProtectionForm::Modern) {
