@@ -163,6 +163,8 @@ template<typename... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Clang before 17 deduces no aggregate's template arguments by itself.
+template<typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void putChange(Writer& out, const Change& item)
 {
