@@ -3,6 +3,7 @@
 #include "data/Cp1253.h"
 #include "data/Errors.h"
 #include "data/Format.h"
+#include "data/Overloaded.h"
 #include "data/RecordBuffer.h"
 
 #include <bit>
@@ -159,12 +160,6 @@ std::optional<std::vector<uint8_t>> getOptionalBytes(Reader& in)
 }
 
 // The kinds of change, as stored: the variant's alternatives in order.
-template<typename... Ts> struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-// Clang before 17 deduces no aggregate's template arguments by itself.
-template<typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void putChange(Writer& out, const Change& item)
 {

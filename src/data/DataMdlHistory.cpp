@@ -4,6 +4,7 @@
 #include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/Errors.h"
+#include "data/Overloaded.h"
 #include "data/RecordAppender.h"
 #include "data/TableUtils.h"
 
@@ -14,11 +15,6 @@
 
 namespace tamisko {
 namespace {
-
-template<typename... Ts> struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
 
 MovementFieldIndices movementFields(const MemTable& movements)
 {
