@@ -1,5 +1,6 @@
 #include "data/TestFiles.h"
 #include "RunTool.h"
+#include "SampleBooks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,14 +10,13 @@ namespace {
 
 using testing::Bytes;
 using ::testing::HasSubstr;
+using testing::kPlainSample;
+using testing::kProtectedSample;
 using testing::runTool;
 using ::testing::StartsWith;
 using testing::TempDir;
 using testing::ToolRun;
 using testing::writeFile;
-
-const std::string kPlainSample = TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk";
-const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
 
 // Salary in January, two bills in January and one in February.
 const std::string kJanuaryBook =

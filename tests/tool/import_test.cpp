@@ -1,6 +1,7 @@
 // tamisko-tool import: the book written safely, the JSON summary and the exit codes.
 #include "data/TestFiles.h"
 #include "RunTool.h"
+#include "SampleBooks.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -12,15 +13,15 @@ namespace {
 
 using testing::Bytes;
 using ::testing::HasSubstr;
+using testing::kPlainSample;
+using testing::kProtectedSample;
+using testing::kSamplePassword;
 using testing::readFile;
 using testing::runTool;
 using testing::TempDir;
 using testing::ToolRun;
 using testing::writeFile;
 
-const std::string kPlainSample = TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk";
-const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
-const std::string kPassword = "δοκιμή";
 // The exit status of an import that read the file but left some rows out (here the
 // statement's row of 32 January).
 constexpr int kRowsLeftOut = 3;
@@ -125,11 +126,11 @@ TEST_F(ImportCommandTest, AProtectedBookTakesItsPasswordAndStaysProtected)
 {
     const std::string book = copyOf(kProtectedSample);
     const ToolRun run =
-        runTool({"import", book, statement(), "--password-stdin"}, {}, kPassword + "\n");
+        runTool({"import", book, statement(), "--password-stdin"}, {}, kSamplePassword + "\n");
     ASSERT_EQ(run.status, kRowsLeftOut) << run.err;
     EXPECT_EQ(readFile(book).at(0), 42); // still encrypted
-    EXPECT_EQ(dump(book, kPassword)["movements"].size(),
-              dump(kProtectedSample, kPassword)["movements"].size() + 4);
+    EXPECT_EQ(dump(book, kSamplePassword)["movements"].size(),
+              dump(kProtectedSample, kSamplePassword)["movements"].size() + 4);
 }
 
 TEST_F(ImportCommandTest, AnotherCopyOfAProtectedBookAddsOnlyWhatIsMissing)
@@ -137,11 +138,12 @@ TEST_F(ImportCommandTest, AnotherCopyOfAProtectedBookAddsOnlyWhatIsMissing)
     const std::string book = copyOf(kProtectedSample);
     const std::string copy = dir.file("book (conflict).tmk");
     std::filesystem::copy_file(kProtectedSample, copy);
-    const ToolRun run = runTool({"import", book, copy, "--password-stdin"}, {}, kPassword + "\n");
+    const ToolRun run =
+        runTool({"import", book, copy, "--password-stdin"}, {}, kSamplePassword + "\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(parsed(run)["format"], "tmk");
     EXPECT_EQ(parsed(run)["imported"], 0);
-    EXPECT_EQ(parsed(run)["duplicates"], dump(book, kPassword)["movements"].size());
+    EXPECT_EQ(parsed(run)["duplicates"], dump(book, kSamplePassword)["movements"].size());
 }
 
 TEST_F(ImportCommandTest, FilesThatCannotBeImportedChangeNothing)

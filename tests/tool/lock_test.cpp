@@ -1,6 +1,7 @@
 #include "data/LockFile.h"
 #include "data/TestFiles.h"
 #include "RunTool.h"
+#include "SampleBooks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,13 +14,12 @@ namespace tamisko {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::kPlainSample;
+using testing::kSampleJson;
 using testing::readFile;
 using testing::runTool;
 using testing::TempDir;
 using testing::ToolRun;
-
-const std::string kSampleJson = TAMISKO_SAMPLES_DIR "/household-2021-2023.json";
-const std::string kPlainSample = TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk";
 
 // A book that this test process holds open, as a running program would.
 class ToolLockTest : public ::testing::Test

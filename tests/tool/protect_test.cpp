@@ -1,5 +1,6 @@
 #include "data/TestFiles.h"
 #include "RunTool.h"
+#include "SampleBooks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,13 +10,12 @@ namespace {
 
 using testing::Bytes;
 using ::testing::HasSubstr;
+using testing::kProtectedSample;
+using testing::kSamplePassword;
 using testing::readFile;
 using testing::runTool;
 using testing::TempDir;
 using testing::ToolRun;
-
-const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
-const std::string kSamplePassword = "δοκιμή";
 
 class ProtectCommandTest : public ::testing::Test
 {

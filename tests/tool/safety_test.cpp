@@ -3,6 +3,7 @@
 #include "data/Backups.h"
 #include "data/TestFiles.h"
 #include "RunTool.h"
+#include "SampleBooks.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -15,16 +16,15 @@ namespace {
 
 using testing::Bytes;
 using ::testing::HasSubstr;
+using testing::kPlainSample;
+using testing::kProtectedSample;
+using testing::kSampleJson;
+using testing::kSamplePassword;
 using testing::readFile;
 using testing::runTool;
 using testing::TempDir;
 using testing::ToolRun;
 using testing::writeFile;
-
-const std::string kSampleJson = TAMISKO_SAMPLES_DIR "/household-2021-2023.json";
-const std::string kPlainSample = TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk";
-const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
-const std::string kPassword = "δοκιμή";
 
 class ToolSafetyTest : public ::testing::Test
 {
@@ -170,10 +170,11 @@ TEST_P(OutputMode, FollowsTheBooksProtection)
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputMode,
     ::testing::Values(
-        OutputModeCase{"a new protected book", {"create", kSampleJson, "OUT"}, kPassword, 0600},
+        OutputModeCase{
+            "a new protected book", {"create", kSampleJson, "OUT"}, kSamplePassword, 0600},
         OutputModeCase{"a new plain book", {"create", kSampleJson, "OUT"}, "", 0644},
         OutputModeCase{
-            "the export of a protected book", {"export", "BOOK", "OUT"}, kPassword, 0600},
+            "the export of a protected book", {"export", "BOOK", "OUT"}, kSamplePassword, 0600},
         OutputModeCase{"the export of a plain book", {"export", "BOOK", "OUT"}, "", 0644}));
 
 } // namespace

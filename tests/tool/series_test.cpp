@@ -4,6 +4,7 @@
 #include "data/LocaleSettings.h"
 #include "data/TestFiles.h"
 #include "RunTool.h"
+#include "SampleBooks.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -14,14 +15,13 @@ namespace {
 
 using testing::Bytes;
 using ::testing::HasSubstr;
+using testing::kPlainSample;
+using testing::kProtectedSample;
 using testing::runTool;
 using ::testing::StartsWith;
 using testing::TempDir;
 using testing::ToolRun;
 using testing::writeFile;
-
-const std::string kPlainSample = TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk";
-const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
 
 // January and February 2004: μισθός mostly in, ΔΕΗ mostly out, ΟΤΕ only in February.
 const std::string kTwoMonthBook =

@@ -1,5 +1,6 @@
 #include "data/TestFiles.h"
 #include "RunTool.h"
+#include "SampleBooks.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -11,16 +12,15 @@ namespace {
 
 using testing::Bytes;
 using ::testing::HasSubstr;
+using testing::kPlainSample;
+using testing::kProtectedSample;
+using testing::kSampleJson;
+using testing::kSamplePassword;
 using testing::readFile;
 using testing::runTool;
 using testing::TempDir;
 using testing::ToolRun;
 using testing::writeFile;
-
-const std::string kPlainSample = TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk";
-const std::string kProtectedSample = TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk";
-const std::string kSampleJson = TAMISKO_SAMPLES_DIR "/household-2021-2023.json";
-const std::string kPassword = "δοκιμή";
 
 // The example document of the dump format, exactly as the tool prints it.
 const std::string kSmallDump =
@@ -73,12 +73,12 @@ TEST_F(ToolTest, DumpsTheSamplesAsTheirJson)
     EXPECT_EQ(parsed(plain.out), expected);
 
     const ToolRun fromEnvironment =
-        runTool({"dump", kProtectedSample}, {{"TAMISKO_PASSWORD", kPassword}});
+        runTool({"dump", kProtectedSample}, {{"TAMISKO_PASSWORD", kSamplePassword}});
     ASSERT_EQ(fromEnvironment.status, 0) << fromEnvironment.err;
     EXPECT_EQ(fromEnvironment.out, plain.out);
 
     const ToolRun fromStdin =
-        runTool({"dump", "--password-stdin", kProtectedSample}, {}, kPassword + "\n");
+        runTool({"dump", "--password-stdin", kProtectedSample}, {}, kSamplePassword + "\n");
     ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
     EXPECT_EQ(fromStdin.out, plain.out);
 }
@@ -98,7 +98,7 @@ TEST_F(ToolTest, CreateWritesTheSampleDocumentsByteForByte)
     EXPECT_EQ(readFile(dir.file("plain.tmk")), readFile(kPlainSample));
 
     const ToolRun run = runTool({"create", kSampleJson, dir.file("protected.tmk")},
-                                {{"TAMISKO_PASSWORD", kPassword}});
+                                {{"TAMISKO_PASSWORD", kSamplePassword}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir.file("protected.tmk")), readFile(kProtectedSample));
 }
@@ -271,7 +271,7 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
 
 TEST_F(ToolTest, ExportsTheMovementsInTheRegionalSettingsAsked)
 {
-    const std::string document = smallDocument(kPassword);
+    const std::string document = smallDocument(kSamplePassword);
     const std::string header = "Ημέρα\tΚατηγορία\tΕίσπραξη\tΠληρωμή\tΠεριγραφή\r\n";
     struct Case
     {
@@ -297,7 +297,7 @@ TEST_F(ToolTest, ExportsTheMovementsInTheRegionalSettingsAsked)
         std::vector<std::string> arguments{"export", document, dir.file("out.txt")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         auto environment = c.environment;
-        environment["TAMISKO_PASSWORD"] = kPassword;
+        environment["TAMISKO_PASSWORD"] = kSamplePassword;
         const ToolRun run = runTool(arguments, environment);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(run.out.empty());
@@ -308,7 +308,8 @@ TEST_F(ToolTest, ExportsTheMovementsInTheRegionalSettingsAsked)
 
 TEST_F(ToolTest, ChecksASampleAndPrintsItsSummary)
 {
-    const ToolRun run = runTool({"check", kProtectedSample}, {{"TAMISKO_PASSWORD", kPassword}});
+    const ToolRun run =
+        runTool({"check", kProtectedSample}, {{"TAMISKO_PASSWORD", kSamplePassword}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "categories: 28\nmovements: 1500\nbalance: -46332.88\n"
                        "first date: 2021-01-01\nlast date: 2023-12-30\n");
