@@ -635,10 +635,52 @@ TEST(DelimitedReader, ReportsItsProgressThroughTheText)
     const ImportFile file = readImport(
         csv, {}, {}, [&reports](size_t done, size_t total) { reports.emplace_back(done, total); });
     EXPECT_EQ(file.rows.size(), 10000u);
-    ASSERT_EQ(reports.size(), 2u); // every 4096 records
-    EXPECT_LT(reports[0].first, reports[1].first);
-    EXPECT_LE(reports[1].first, reports[1].second);
-    EXPECT_EQ(reports[1].second, csv.size());
+    // Every 4096 records of each of the two passes, half of the way each.
+    ASSERT_EQ(reports.size(), 4u);
+    for (size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LT(reports[i - 1].first, reports[i].first);
+    EXPECT_LT(reports[1].first, csv.size() / 2);
+    EXPECT_GT(reports[2].first, csv.size() / 2);
+    EXPECT_LE(reports[3].first, reports[3].second);
+    EXPECT_EQ(reports[3].second, csv.size());
+}
+
+// A read asked to stop stops at its next report, before it goes on through the rows,
+// and keeps nothing; asked before it starts, it reads nothing at all.
+TEST(ImportCancellation, StopsTheReadAtItsNextReport)
+{
+    std::string csv = "Date;Description;Amount\n";
+    std::string ofx = "OFXHEADER:100\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>\n";
+    for (int i = 0; i < 20000; ++i) {
+        csv += "02/03/2024;row " + std::to_string(i) + ";-1,00\n";
+        ofx += "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1.00<NAME>x</STMTTRN>\n";
+    }
+    ofx += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    for (const std::string& content : {csv, ofx}) {
+        SCOPED_TRACE(content.substr(0, 10));
+        Cancellation cancellation;
+        std::vector<size_t> reports;
+        const Progress progress(
+            [&](size_t done, size_t) {
+                reports.push_back(done);
+                cancellation.cancel(); // as a window's Cancel would, between two reports
+            },
+            &cancellation);
+        EXPECT_THROW(readImport(content, {}, {}, progress), ImportCancelled);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_LT(reports.front(), content.size() / 2);
+
+        // Asked before the read begins: not even the first report comes.
+        reports.clear();
+        EXPECT_THROW(readImport(content, {}, {}, progress), ImportCancelled);
+        EXPECT_TRUE(reports.empty());
+    }
+    // A reader that tells no progress is stopped before it starts.
+    Cancellation cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(readImport("!Type:Bank\nD01/02/2024\nT-5.00\nPx\n^\n", {}, "bank.qif",
+                            Progress({}, &cancelled)),
+                 ImportCancelled);
 }
 
 } // namespace

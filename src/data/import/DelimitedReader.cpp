@@ -766,6 +766,10 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
     if (!columns.hasAmounts())
         throw ImportError(atLine("Δεν βρέθηκε στήλη ποσού", reportLine), reportLine);
 
+    // Both passes below tell their progress, each as half of the way through the text.
+    constexpr size_t kProgressEvery = 4096; // records
+    size_t records = 0;
+
     // First pass: the column decisions over every data row, and where the data ends.
     std::vector<std::string_view> dateCells;
     std::vector<std::string_view> amountCells;
@@ -785,6 +789,8 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             return kept.back();
         };
         while (reader.next()) {
+            if (progress && ++records % kProgressEvery == 0)
+                progress(reader.position() / 2, text.size());
             if (reader.line() < firstDataLine || allBlank(reader.cells()))
                 continue;
             ++dataRecords;
@@ -833,12 +839,10 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
     RowCollector rows(file);
     RecordReader reader(text, used.separator);
     const int dataStart = layout.headerLine == kNoHeader ? firstDateLine : firstDataLine;
-    constexpr size_t kProgressEvery = 4096; // records
-    size_t records = 0;
     int pending = 0;
     while (reader.next()) {
         if (progress && ++records % kProgressEvery == 0)
-            progress(reader.position(), text.size());
+            progress((text.size() + reader.position()) / 2, text.size());
         const int line = reader.line();
         const auto cells = reader.cells();
         if (allBlank(cells))

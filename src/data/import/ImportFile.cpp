@@ -110,6 +110,21 @@ int ImportFile::invalidRows() const
 
 ImportError::ImportError(const std::string& message, int line) : Error(message), line_(line) {}
 
+ImportCancelled::ImportCancelled() : Error("Η ανάγνωση του αρχείου διακόπηκε.") {}
+
+void Progress::operator()(size_t done, size_t total) const
+{
+    if (report_)
+        report_(done, total);
+    checkCancelled();
+}
+
+void Progress::checkCancelled() const
+{
+    if (cancellation_ && cancellation_->requested())
+        throw ImportCancelled();
+}
+
 ImportChoiceNeeded::ImportChoiceNeeded(Kind kind, const std::string& message,
                                        std::vector<std::string> options,
                                        std::vector<AccountSummary> accounts)
@@ -152,6 +167,7 @@ Format detectFormat(std::string_view content, std::string_view fileName)
 ImportFile readImport(std::string_view content, const ReadSettings& settings,
                       std::string_view fileName, const Progress& progress)
 {
+    progress.checkCancelled();
     if (content.find_first_not_of(" \t\r\n") == std::string_view::npos || content == "\xEF\xBB\xBF")
         throw ImportError("Το αρχείο είναι κενό.");
     ReadSettings used = settings;
@@ -183,6 +199,8 @@ ImportFile readImport(std::string_view content, const ReadSettings& settings,
         file = readDelimited(content, used, progress);
         break;
     }
+    // A reader that tells no progress ran to its end; what it read is not kept.
+    progress.checkCancelled();
     if (file.rows.empty() && file.dataRows == 0)
         throw ImportError("Το αρχείο δεν έχει καμία γραμμή κινήσεων.");
     return file;

@@ -4,11 +4,13 @@
 #include "data/import/ImportText.h"
 #include "data/import/ImportValues.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Reading statements and other programs' books into rows of movements. Nothing here
@@ -191,10 +193,55 @@ private:
     std::vector<AccountSummary> accounts_;
 };
 
-// Told now and then how far a long step has come: `done` of `total` units (bytes of the
-// text read, movements of the book checked). Called on the caller's thread, from inside
-// the step, so that a window can show a progress bar.
-using Progress = std::function<void(size_t done, size_t total)>;
+// Asks a long step to stop. Set from any thread (a window's Cancel while a worker reads);
+// the step looks at it before it starts and wherever it tells its progress.
+class Cancellation
+{
+public:
+    void cancel() noexcept { requested_.store(true, std::memory_order_relaxed); }
+    bool requested() const noexcept { return requested_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> requested_{false};
+};
+
+// Thrown by a step that was asked to stop: nothing it made is kept. Not an ImportError:
+// no reading again with other settings follows it.
+class ImportCancelled : public Error
+{
+public:
+    ImportCancelled();
+};
+
+// How far a long step has come, and whether it is to go on. The report is told `done`
+// of `total` units (bytes of the text read, movements of the book checked) now and then,
+// on the thread that runs the step; a window shows a progress bar from it.
+class Progress
+{
+public:
+    using Report = std::function<void(size_t done, size_t total)>;
+
+    Progress() = default;
+    explicit Progress(Report report, const Cancellation* cancellation = nullptr)
+        : report_(std::move(report)), cancellation_(cancellation)
+    {}
+    template<typename F>
+    requires std::is_invocable_v<F&, size_t, size_t> &&
+        (!std::is_same_v<std::remove_cvref_t<F>, Progress>)Progress(F report)
+        : report_(std::move(report))
+    {}
+
+    // Whether anyone listens: the step may then skip counting.
+    explicit operator bool() const { return report_ || cancellation_; }
+    // Tells the report, then throws ImportCancelled when the step was asked to stop.
+    void operator()(size_t done, size_t total) const;
+    // Throws ImportCancelled when the step was asked to stop.
+    void checkCancelled() const;
+
+private:
+    Report report_;
+    const Cancellation* cancellation_ = nullptr;
+};
 
 // The format of the content: from what it holds, then from the file name's extension.
 Format detectFormat(std::string_view content, std::string_view fileName = {});
