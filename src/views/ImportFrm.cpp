@@ -10,13 +10,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -24,6 +27,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace tamisko {
@@ -235,6 +239,82 @@ private:
     QElapsedTimer painted_;
 };
 
+// While a read runs on its worker: the program goes on painting, but user input reaches
+// only the Cancel button (Esc presses it), as under a modal progress dialog; the window's
+// other controls are disabled meanwhile.
+class ImportForm::ReadingLock final : public QObject
+{
+public:
+    ReadingLock(ImportForm& form, Cancellation& cancellation)
+        : form_(&form), cancellation_(cancellation)
+    {
+        form.reading_ = &cancellation;
+        for (QWidget* control :
+             {static_cast<QWidget*>(form.Pages), static_cast<QWidget*>(form.btnBack),
+              static_cast<QWidget*>(form.btnNext), static_cast<QWidget*>(form.btnOK)}) {
+            if (control->isEnabled())
+                enabled_.push_back(control);
+            control->setEnabled(false);
+        }
+        form.btnCancel->setEnabled(true);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        qApp->installEventFilter(this);
+    }
+    ~ReadingLock() override
+    {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+        if (!form_) // closed by the program meanwhile
+            return;
+        for (const QPointer<QWidget>& control : enabled_)
+            control->setEnabled(true);
+        form_->ProgressBar->hide();
+        form_->reading_ = nullptr;
+    }
+    ReadingLock(const ReadingLock&) = delete;
+    ReadingLock& operator=(const ReadingLock&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            event->accept(); // no menu command's key takes effect
+            return true;
+        case QEvent::Shortcut:
+            return true;
+        case QEvent::Close:
+            // A window the user closes now could take the read's window with it.
+            if (!event->spontaneous())
+                return false;
+            event->ignore();
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                cancellation_.cancel();
+            return watched->isWidgetType();
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return watched->isWidgetType(); // widgets get none; the window passes them on
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return watched->isWidgetType() && (!form_ || watched != form_->btnCancel);
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<ImportForm> form_;
+    Cancellation& cancellation_;
+    std::vector<QPointer<QWidget>> enabled_;
+};
+
 ImportForm::ImportForm(DataMod& data, const RegionalSettings& settings, QWidget* parent)
     : ImportForm(data, settings, parent, nullptr)
 {
@@ -260,7 +340,11 @@ ImportForm::ImportForm(DataMod& data, const RegionalSettings& settings, QWidget*
     setUp();
 }
 
-ImportForm::~ImportForm() = default;
+ImportForm::~ImportForm()
+{
+    if (reading_)
+        reading_->cancel();
+}
 
 void ImportForm::setUp()
 {
@@ -411,30 +495,50 @@ bool ImportForm::openFile(const QString& fileName)
     std::string content = input.readAll().toStdString();
     input.close();
 
+    if (isReading())
+        return false;
     const std::string name = QFile::encodeName(fileName).toStdString();
     ReadSettings requested = automaticSettings();
     ImportFile file;
+    // The window shows the read's progress and its Cancel; a read that does not end in
+    // a step leaves the window as it was.
+    const bool wasVisible = isVisible();
+    const QString title = lblTitle->text();
+    const auto restore = [&] {
+        lblTitle->setText(title);
+        if (!wasVisible)
+            hide();
+    };
+    lblTitle->setText(QStringLiteral("Ανάγνωση του «%1»…").arg(QFileInfo(fileName).fileName()));
+    if (isEmbedded())
+        showChild();
+    else
+        show();
     try {
         std::optional<ImportFile> read = readAsking(content, requested, name);
-        if (!read)
+        if (!read) {
+            restore();
             return false;
+        }
         file = std::move(*read);
-        const BusyCursor busy;
-        StepProgress progress(*ProgressBar, progressDelay_);
         // A statement of a known header is read as the user confirmed it last time.
         if (file.settings.format == Format::Delimited) {
             if (auto remembered = memory_.recall(file.header)) {
                 remembered->regionalDateOrder = requested.regionalDateOrder;
                 remembered->regionalDecimalSign = requested.regionalDecimalSign;
                 try {
-                    file = readImport(content, *remembered, name, progress.callback());
+                    file = readInBackground(content, *remembered, name);
                     requested = *remembered;
                 } catch (const ImportError&) {
                     // The statement changed its layout: what was detected stands.
                 }
             }
         }
+    } catch (const ImportCancelled&) {
+        restore();
+        return false;
     } catch (const std::exception& error) {
+        restore();
         DialogService::instance().showError(
             kProblem, QStringLiteral("Το αρχείο «%1» δεν εισάγεται.\n%2")
                           .arg(QFileInfo(fileName).fileName(), errorText(error)));
@@ -461,14 +565,64 @@ std::optional<ImportFile> ImportForm::readAsking(std::string_view content, ReadS
 {
     for (;;) {
         try {
-            const BusyCursor busy;
-            StepProgress progress(*ProgressBar, progressDelay_);
-            return readImport(content, requested, name, progress.callback());
+            return readInBackground(content, requested, name);
         } catch (const ImportChoiceNeeded& question) {
             if (!askChoice(question, requested))
                 return std::nullopt;
         }
     }
+}
+
+ImportFile ImportForm::readInBackground(std::string_view content, const ReadSettings& settings,
+                                        const std::string& name)
+{
+    Cancellation cancellation;
+    std::optional<ImportFile> read;
+    std::exception_ptr failure;
+    const QPointer<ImportForm> alive(this);
+    QElapsedTimer clock;
+    clock.start();
+    // Reports come from the worker and are shown here, in their order, before the end.
+    const auto report = [this, alive, delay = progressDelay_, clock](size_t done, size_t total) {
+        QMetaObject::invokeMethod(this, [this, alive, delay, clock, done, total] {
+            if (!alive || !reading_ || clock.elapsed() < delay)
+                return;
+            constexpr int kSteps = 1000;
+            if (ProgressBar->isHidden()) {
+                ProgressBar->setRange(0, kSteps);
+                ProgressBar->show();
+            }
+            ProgressBar->setValue(
+                total == 0 ? 0 : static_cast<int>(std::min(done, total) * kSteps / total));
+        });
+    };
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            read = readImport(content, settings, name, Progress(report, &cancellation));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    {
+        const ReadingLock lock(*this, cancellation);
+        QEventLoop loop;
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        emit readingStarted();
+        worker->start();
+        loop.exec();
+        // The loop also ends when the program quits: the read is not waited for then.
+        if (!worker->isFinished())
+            cancellation.cancel();
+        worker->wait();
+        if (!alive)
+            throw ImportCancelled();
+    }
+    // A Cancel pressed before the end was seen stops the read, however far it came.
+    if (cancellation.requested())
+        throw ImportCancelled();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*read);
 }
 
 bool ImportForm::askChoice(const ImportChoiceNeeded& question, ReadSettings& requested)
@@ -546,15 +700,23 @@ bool ImportForm::isPreviewStep() const
     return Pages->currentWidget() == PreviewPage;
 }
 
-bool ImportForm::reread()
+bool ImportForm::reread(ReadSettings requested)
 {
+    if (isReading())
+        return false;
     try {
         std::optional<ImportFile> read =
-            readAsking(content_, requested_, QFile::encodeName(fileName_).toStdString());
+            readAsking(content_, requested, QFile::encodeName(fileName_).toStdString());
+        requested_ = requested;
         if (!read)
             return false;
         file_ = std::move(*read);
+    } catch (const ImportCancelled&) {
+        // The choosers show again what the rows were read with.
+        refreshMapping();
+        return false;
     } catch (const std::exception& error) {
+        requested_ = requested;
         lblProblem->setText(errorText(error));
         lblProblem->show();
         btnNext->setEnabled(false);
@@ -662,29 +824,31 @@ QComboBox* ImportForm::columnChooser(int column) const
 
 void ImportForm::chooseColumn(int column, ColumnRole role)
 {
-    requested_.columns = withRole(file_.settings.columns.value_or(ColumnMapping{}), column, role);
+    ReadSettings requested = requested_;
+    requested.columns = withRole(file_.settings.columns.value_or(ColumnMapping{}), column, role);
     // The header line stays where it was found.
-    requested_.headerLine = file_.settings.headerLine;
-    reread();
+    requested.headerLine = file_.settings.headerLine;
+    reread(std::move(requested));
 }
 
 void ImportForm::settingChosen(QComboBox* chooser)
 {
     const int value = chooser->currentData().toInt();
+    ReadSettings requested = requested_;
     if (chooser == cmbEncoding || chooser == cmbSeparator) {
         // Other cells, perhaps another header: columns and header are found again.
         if (chooser == cmbEncoding)
-            requested_.encoding = static_cast<Encoding>(value);
+            requested.encoding = static_cast<Encoding>(value);
         else
-            requested_.separator = static_cast<char>(value);
-        requested_.columns.reset();
-        requested_.headerLine = kDetectHeader;
+            requested.separator = static_cast<char>(value);
+        requested.columns.reset();
+        requested.headerLine = kDetectHeader;
     } else if (chooser == cmbDateOrder) {
-        requested_.dateOrder = static_cast<DateOrder>(value);
+        requested.dateOrder = static_cast<DateOrder>(value);
     } else if (chooser == cmbDecimal) {
-        requested_.decimalSign = static_cast<char>(value);
+        requested.decimalSign = static_cast<char>(value);
     }
-    reread();
+    reread(std::move(requested));
 }
 
 void ImportForm::showPreviewStep()
@@ -820,6 +984,10 @@ void ImportForm::btnOKClick()
 
 void ImportForm::btnCancelClick()
 {
+    if (reading_) {
+        reading_->cancel();
+        return;
+    }
     finish();
 }
 

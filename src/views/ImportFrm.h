@@ -82,7 +82,10 @@ public:
     void btnNextClick();
     void btnBackClick();
     void btnOKClick();
+    // Stops a read of the file while one runs; else closes the window.
     void btnCancelClick();
+    // Whether the file is being read (on a worker; Cancel stops it).
+    bool isReading() const { return reading_ != nullptr; }
 
     // The controls, owned by the window.
     QLabel* const lblTitle;
@@ -106,18 +109,31 @@ public:
     QPushButton* const btnOK;
     QPushButton* const btnCancel;
 
+signals:
+    // A read of the file begins: it runs on a worker from now on, and Cancel stops it.
+    void readingStarted();
+
 private:
     class StepProgress;
+    class ReadingLock;
 
     void setUp();
     // Reads the content, asking the user what the file leaves open (an account, a
     // currency, the order of dates) and reading again; nothing when the user cancels.
+    // Throws import::ImportCancelled when the read was stopped.
     std::optional<import::ImportFile>
     readAsking(std::string_view content, import::ReadSettings& requested, const std::string& name);
+    // Reads on a worker thread while the program goes on painting: the progress bar
+    // follows the read, and only Cancel (or Esc) takes input until it ends. Throws what
+    // the read throws, and import::ImportCancelled when Cancel stopped it.
+    import::ImportFile readInBackground(std::string_view content,
+                                        const import::ReadSettings& settings,
+                                        const std::string& name);
     bool askChoice(const import::ImportChoiceNeeded& question, import::ReadSettings& requested);
     import::ReadSettings automaticSettings() const;
-    // Reads the content by requested_; false (and the problem shown) when it does not.
-    bool reread();
+    // Reads the content by the settings, which become requested_ unless the read is
+    // cancelled; false (and the problem shown) when it does not read.
+    bool reread(import::ReadSettings requested);
     void showMappingStep();
     void refreshMapping();
     void fillSampleGrid();
@@ -132,6 +148,7 @@ private:
     ImportMappingMemory memory_;
     ImportedCallback imported_;
     int progressDelay_ = 400;
+    import::Cancellation* reading_ = nullptr; // the read running, if any
 
     QString fileName_;
     std::string content_;

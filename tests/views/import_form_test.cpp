@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace tamisko;
 using namespace tamisko::viewtest;
@@ -589,5 +592,92 @@ TEST_F(ImportWindow, ALongStatementShowsItsProgress)
     EXPECT_TRUE(form.ProgressBar->isHidden()); // gone once the step is over
     EXPECT_EQ(form.importFile().rows.size(), 12000u);
 }
+
+// A read stopped by Cancel: the window, its file and the book stay as they were, and
+// nothing asks or reports. The stop is posted when the read begins, so it is handled by
+// the event loop that runs while the worker reads: the window is not frozen meanwhile.
+struct StopCase
+{
+    const char* name;
+    std::function<void(ImportForm&)> stop;
+};
+
+class StopARead : public ImportWindow, public ::testing::WithParamInterface<StopCase>
+{
+protected:
+    QByteArray longStatement()
+    {
+        QByteArray csv = "Ημερομηνία;Περιγραφή;Ποσό\n";
+        for (int i = 0; i < 20000; ++i)
+            csv += "02/03/2024;Κίνηση " + QByteArray::number(i) + ";-1,00\n";
+        return csv;
+    }
+    // Stops every read that begins from now on, and notes what the window showed.
+    void stopEveryRead()
+    {
+        QObject::connect(&form, &ImportForm::readingStarted, &form, [this] {
+            ++reads;
+            EXPECT_TRUE(form.isReading());
+            EXPECT_TRUE(form.btnCancel->isEnabled());
+            EXPECT_FALSE(form.Pages->isEnabled());
+            QTimer::singleShot(0, &form, [this] { GetParam().stop(form); });
+        });
+    }
+    int reads = 0;
+};
+
+TEST_P(StopARead, LeavesTheWindowAndTheBookAsTheyWere)
+{
+    stopEveryRead();
+    EXPECT_FALSE(open(longStatement()));
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.isReading());
+    EXPECT_TRUE(form.importFile().rows.empty());
+    EXPECT_TRUE(dialogs.questions().empty());
+    EXPECT_EQ(data.LogTable.recordCount(), 0);
+    EXPECT_EQ(notifier.modified, 0);
+}
+
+TEST_P(StopARead, OfAnotherFileOrSettingKeepsTheStepShown)
+{
+    ASSERT_TRUE(open(kStatement));
+    const QString title = form.lblTitle->text();
+    stopEveryRead();
+
+    EXPECT_FALSE(open(longStatement(), QStringLiteral("long.csv")));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isMappingStep());
+    EXPECT_EQ(form.lblTitle->text(), title);
+    EXPECT_EQ(form.importFile().rows.size(), 4u);
+
+    // A setting whose read is stopped: the rows and the choosers as they were.
+    choose(form.cmbDecimal, '.');
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(form.cmbDecimal->currentData().toInt(), ',');
+    EXPECT_EQ(form.importFile().settings.decimalSign, ',');
+    EXPECT_TRUE(form.Pages->isEnabled());
+    EXPECT_TRUE(form.btnNext->isEnabled());
+    EXPECT_FALSE(form.lblProblem->isVisible());
+
+    // What was read before goes in as before.
+    QObject::disconnect(&form, &ImportForm::readingStarted, nullptr, nullptr);
+    form.btnNextClick();
+    form.btnOKClick();
+    EXPECT_EQ(data.LogTable.recordCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, StopARead,
+                         ::testing::Values(StopCase{"cancel_clicked",
+                                                    [](ImportForm& form) {
+                                                        QTest::mouseClick(form.btnCancel,
+                                                                          Qt::LeftButton);
+                                                    }},
+                                           StopCase{"escape_pressed",
+                                                    [](ImportForm& form) {
+                                                        QTest::keyClick(form.SampleGrid,
+                                                                        Qt::Key_Escape);
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
