@@ -80,19 +80,35 @@ home="$scratch/home"
 config="$home/config"
 legacy="$config/Οι ταμίσκες μου"
 book="$scratch/Σπίτι.tmk"
+runtime="$scratch/runtime"
 mkdir -p "$legacy"
+mkdir -m 700 "$runtime"
 : >"$book"
 printf '[RecentFiles]\nFile0=%s\n' "$book" >"$legacy/Tamisko.ini"
 bin_before="$(ls -A "$prefix/bin")"
 
 run_log="$scratch/run.log"
-if ! HOME="$home" XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb timeout 120 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+# Every folder the program may read or write lies in the scratch home, whatever the
+# caller's environment names: a recovery copy or a session bus of the caller's must not
+# put a question in front of the window.
+if ! env -u DBUS_SESSION_BUS_ADDRESS -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \
+    HOME="$home" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb \
+    timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         openbox >/dev/null 2>&1 &
         wm=$!
-        "$1/bin/tamisko" &
+        "$1/bin/tamisko" 2>"$2" &
         app=$!
-        window="$(timeout 60 xdotool search --sync --onlyvisible --name "ταμίσκες")"
+        window="$(timeout 90 xdotool search --sync --all --onlyvisible --pid "$app" --name "ταμίσκες" | head -n 1)"
+        if [[ -z "$window" ]]; then
+            echo "no window of the program appeared; visible windows:"
+            for w in $(xdotool search --onlyvisible --name ""); do
+                echo "  $w: $(xdotool getwindowname "$w")"
+            done
+            if kill -0 "$app" 2>/dev/null; then echo "the program is still running"; else
+                wait "$app"; echo "the program ended with status $?"; fi
+            kill "$app" "$wm" 2>/dev/null
+            exit 1
+        fi
         # The window manager may still be starting: try until it gives the window the focus.
         for _ in $(seq 50); do
             timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null && break
@@ -101,12 +117,21 @@ if ! HOME="$home" XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb timeout 120 \
         sleep 0.5
         xdotool key --clearmodifiers alt+F4
         status=0
-        timeout 30 tail --pid="$app" -f /dev/null || { kill "$app"; status=1; }
+        if ! timeout 30 tail --pid="$app" -f /dev/null; then
+            echo "the program did not close on Alt+F4; its windows:"
+            for w in $(xdotool search --onlyvisible --pid "$app" --name ""); do
+                echo "  $w: $(xdotool getwindowname "$w")"
+            done
+            kill "$app"
+            status=1
+        fi
         wait "$app" || status=$?
         kill "$wm"
         exit "$status"
-    ' _ "$prefix" >"$run_log" 2>&1; then
+    ' _ "$prefix" "$scratch/program.err" >"$run_log" 2>&1; then
     cat "$run_log"
+    echo "the program's own output:"
+    cat "$scratch/program.err" 2>/dev/null
     echo "the installed program did not start and close cleanly"
     exit 1
 fi
