@@ -598,7 +598,7 @@ TEST(HomeBankReader, ReadsTheChosenAccountWithItsTransfersAndNamesSubcategories)
     const ImportFile file = read(kHomeBank, settings);
     EXPECT_EQ(file.settings.format, Format::HomeBank);
     EXPECT_THAT(validMovements(file),
-                ::testing::ElementsAre(Movement{day(2024, 1, 6), 0, 25.5, "ψώνια"},
+                ::testing::ElementsAre(Movement{day(2024, 1, 6), 0, 25.5, "Σούπερ - ψώνια"},
                                        Movement{day(2024, 1, 7), 1200, 0, "Ιανουάριος"},
                                        Movement{day(2024, 1, 8), 0, 100, "ανάληψη"}));
     EXPECT_EQ(file.rows[0].category, cp("Τρόφιμα"));

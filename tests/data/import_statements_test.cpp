@@ -89,7 +89,9 @@ class OfxDates : public ::testing::TestWithParam<const char*>
 TEST_P(OfxDates, AreTheCalendarDateWritten)
 {
     const TimeZone zone(GetParam());
-    const ImportFile file = readImport(fixture("ofx1-zones-and-open-leaves.ofx"), {});
+    ReadSettings dollars; // the statement is in dollars
+    dollars.acceptedCurrency = "USD";
+    const ImportFile file = readImport(fixture("ofx1-zones-and-open-leaves.ofx"), dollars);
     EXPECT_EQ(file.settings.format, Format::Ofx);
     EXPECT_THAT(validMovements(file),
                 ElementsAre(Movement{day(2024, 1, 2), 0, 10, "Coffee & Co"},
@@ -107,6 +109,41 @@ INSTANTIATE_TEST_SUITE_P(Zones, OfxDates,
                          ::testing::Values("UTC0", "Pacific/Kiritimati", "Pacific/Pago_Pago",
                                            "Europe/Athens"),
                          [](const auto& info) { return "zone" + std::to_string(info.index); });
+
+// A file of several accounts asks which; an account in another currency needs consent;
+// a memo that repeats the name is not doubled.
+TEST(OfxStatement, SeveralAccountsAskWhichAndDollarsNeedConsent)
+{
+    const std::string text = fixture("ofx-two-accounts-in-dollars.ofx");
+    try {
+        readImport(text, {});
+        FAIL() << "two accounts were read as one";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Account);
+        EXPECT_THAT(question.accounts(), ElementsAre(AccountSummary{"1001", "USD", 2},
+                                                     AccountSummary{"2002", "EUR", 1}));
+        EXPECT_THAT(question.what(), HasSubstr("«2002» (EUR): 1 κίνηση"));
+    }
+    ReadSettings settings;
+    settings.account = "1001";
+    try {
+        readImport(text, settings);
+        FAIL() << "dollars were taken as euros without asking";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Currency);
+        EXPECT_THAT(question.options(), ElementsAre("USD"));
+    }
+    settings.acceptedCurrency = "USD";
+    EXPECT_THAT(validMovements(readImport(text, settings)),
+                ElementsAre(Movement{day(2024, 3, 4), 0, 6.6, "POS PURCHASE;DINER #12"},
+                            Movement{day(2024, 3, 5), 0, 100, "TRANSFER TO 2002"}));
+    settings = {};
+    settings.account = "2002";
+    EXPECT_THAT(validMovements(readImport(text, settings)),
+                ElementsAre(Movement{day(2024, 3, 5), 100, 0, "TRANSFER FROM 1001"}));
+    settings.account = "3003";
+    EXPECT_THROW(readImport(text, settings), ImportError);
+}
 
 std::string ofxWithTransactions(int count, std::string_view transaction)
 {
@@ -213,7 +250,7 @@ TEST(HomeBankBook, WithSeveralAccountsAsksWhichListingEach)
         EXPECT_THAT(question.accounts(), ElementsAre(AccountSummary{"Τρεχούμενος", "EUR", 3},
                                                      AccountSummary{"Ταμιευτήριο", "EUR", 1},
                                                      AccountSummary{"Ταξίδι Ιαπωνία", "JPY", 1}));
-        EXPECT_THAT(question.what(), HasSubstr("«Ταξίδι Ιαπωνία» (JPY): 1 κινήσεις"));
+        EXPECT_THAT(question.what(), HasSubstr("«Ταξίδι Ιαπωνία» (JPY): 1 κίνηση"));
     }
 }
 
@@ -344,6 +381,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {day(2024, 3, 5), 1250, 0, "ΜΙΣΘΟΔΟΣΙΑ"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The booking date, not the statement's period nor the value date; the item's text, not
+// an identifier; a currency column other than the book's needs consent.
+TEST(CsvStatement, BookingDatesItemTextsAndTheCurrencyColumn)
+{
+    const std::string text = fixture("csv-period-dates-items-dollars.csv");
+    try {
+        readImport(text, {});
+        FAIL() << "dollars were taken as euros without asking";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Currency);
+        EXPECT_THAT(question.options(), ElementsAre("USD"));
+    }
+    ReadSettings settings;
+    settings.acceptedCurrency = "USD";
+    EXPECT_THAT(
+        validMovements(readImport(text, settings)),
+        ElementsAre(Movement{day(2024, 3, 2), 0, 6.99, "Radio Shop - Monthly subscription"},
+                    Movement{day(2024, 3, 22), 9.41, 0, "Noble Benefactor - Donation received"}));
+}
+
 TEST(CsvStatement, PendingRowsAreLeftOutWithANotice)
 {
     const ImportFile file = readImport(fixture("paypal-net-pending.csv"), {});
@@ -399,6 +456,44 @@ TEST(EuropeanStatement, Mt940BookingDatesSignsAndPurpose)
             // The reversal of a debit is a credit.
             Movement{day(2024, 1, 3), 7, 0, "Rueckbuchung Lastschrift"}));
     EXPECT_EQ(file.rows[0].line, 6);
+}
+
+// SEPA purposes in the German and the Dutch structured form; amounts without decimals;
+// the owner's reference ("EREF") is no transaction id; two accounts, one in francs.
+TEST(EuropeanStatement, Mt940SepaPurposesWholeAmountsAndAccounts)
+{
+    const std::string text = fixture("mt940-sepa-purposes-two-accounts.sta");
+    try {
+        readImport(text, {});
+        FAIL() << "two accounts were read as one";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Account);
+        EXPECT_THAT(question.options(),
+                    ElementsAre("DE12500105170648489890", "CH9300762011623852957"));
+    }
+    ReadSettings settings;
+    settings.account = "DE12500105170648489890";
+    const ImportFile file = readImport(text, settings);
+    EXPECT_THAT(
+        validMovements(file),
+        ElementsAre(Movement{day(2024, 3, 1), 0, 9, "STADTWERKE MUSTER - Strom Maerz Kunde 712"},
+                    Movement{day(2024, 3, 4), 0, 12.5, "BAECKEREI SCHMIDT - Brot und Kuchen"},
+                    Movement{day(2024, 3, 4), 0, 12.5, "BAECKEREI SCHMIDT - Brot und Kuchen"}));
+    ASSERT_EQ(file.rows.size(), 3u);
+    EXPECT_NE(file.rows[0].transactionId, 0u); // the bank's reference after "//"
+    EXPECT_EQ(file.rows[1].transactionId, 0u);
+    EXPECT_EQ(file.rows[2].transactionId, 0u);
+    settings.account = "CH9300762011623852957";
+    try {
+        readImport(text, settings);
+        FAIL() << "francs were taken as euros without asking";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Currency);
+        EXPECT_THAT(question.options(), ElementsAre("CHF"));
+    }
+    settings.acceptedCurrency = "CHF";
+    EXPECT_THAT(validMovements(readImport(text, settings)),
+                ElementsAre(Movement{day(2024, 3, 5), 20, 0, "GUTSCHRIFT ZINS"}));
 }
 
 // QIF ---------------------------------------------------------------------------------

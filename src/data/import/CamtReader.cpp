@@ -185,15 +185,8 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
                                 description);
             } else if (!amount) {
                 rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρο το ποσό (Amt).", description);
-            } else if (!currency.empty() && currency != used.bookCurrency &&
-                       currency != used.acceptedCurrency) {
-                throw ImportChoiceNeeded(ImportChoiceNeeded::Kind::Currency,
-                                         "Οι κινήσεις του αρχείου είναι σε " + currency +
-                                             ", όχι σε " + used.bookCurrency +
-                                             ". Τα ποσά θα περάσουν όπως είναι γραμμένα, "
-                                             "χωρίς μετατροπή.",
-                                         {currency});
             } else {
+                requireCurrency(used, currency, "Οι κινήσεις του αρχείου είναι σε ");
                 const size_t before = file.rows.size();
                 rows.addSigned(line, *date, debit ? -std::abs(*amount) : std::abs(*amount),
                                description, {});

@@ -225,6 +225,7 @@ enum class Role
     None,
     Ignored, // a balance: never an amount
     Date,
+    BookingDate, // preferred to a plain date
     ValueDate,
     Description,
     Amount,
@@ -234,7 +235,19 @@ enum class Role
     Credit,
     Sign,
     Category,
+    Currency, // never an amount; its codes are checked against the book's
 };
+
+// Whether the name holds the word (between blanks or at its ends).
+bool hasWord(std::string_view name, std::string_view word)
+{
+    for (size_t at = name.find(word); at != std::string_view::npos; at = name.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || name[at - 1] == ' ') && (end == name.size() || name[end] == ' '))
+            return true;
+    }
+    return false;
+}
 
 bool hasAny(std::string_view name, std::initializer_list<std::string_view> words)
 {
@@ -253,6 +266,7 @@ std::string foldedName(std::string_view utf8)
 {
     TextChanges ignored;
     std::string name = fold(toCp1253(utf8, 200, ignored), true);
+    std::replace(name.begin(), name.end(), '_', ' '); // "transaction_date"
     while (!name.empty() && (name.back() == ':' || name.back() == ' '))
         name.pop_back();
     return name;
@@ -294,8 +308,23 @@ Role roleOfName(std::string_view utf8)
     if (hasAny(name, {w.valueDate, "value date", "valuta", "wertstellung", "valeur", "rentedatum"}))
         return Role::ValueDate;
     if (startsWithAny(name, {w.day, w.dateLong, w.dateShort, w.dateDot}) ||
-        hasAny(name, {"date", "datum", "buchungstag", "boekdatum"}))
+        hasAny(name, {"date", "datum", "buchungstag", "boekdatum"})) {
+        // The dates of the statement's period or of its making date no movement.
+        for (const std::string_view word : {"initial", "final", "start", "end", "begin", "opening",
+                                            "closing", "creation", "created"}) {
+            if (hasWord(name, word))
+                return Role::Ignored;
+        }
+        if (hasAny(name, {w.transaction, "transaction", "booking", "buchung", "posted", "posting",
+                          "boek", "operation"}))
+            return Role::BookingDate;
         return Role::Date;
+    }
+    // Identifiers of the transaction, of an item or a receipt: no text to read.
+    if (name == "id" || name.ends_with(" id") || hasAny(name, {"txn id", "transaction id"}))
+        return Role::Ignored;
+    if (hasAny(name, {w.currency, "currency", "wahrung", "waehrung", "devise", "munt"}))
+        return Role::Currency;
     if (hasAny(name, {w.account, "auftragskonto", "iban", "kontonummer", "konto", "account",
                       "rekening", "compte", "blz", "bic"}) ||
         hasAny(name, {w.status, "status", "zustand", "statut"}) || name == "type" ||
@@ -306,10 +335,10 @@ Role roleOfName(std::string_view utf8)
         name == "uhrzeit" || name == "timezone" || name == "zeitzone")
         return Role::Ignored;
     if (hasAny(name, {w.debit, w.withdrawal, w.payment, "debit", "withdraw", "paid out",
-                      "money out", "soll", "belastung", "ausgang"}))
+                      "money out", "outflow", "soll", "belastung", "ausgang"}))
         return Role::Debit;
     if (hasAny(name, {w.credit, w.deposit, w.receipt, "credit", "deposit", "paid in", "money in",
-                      "haben", "eingang", "gutschrift"}))
+                      "inflow", "haben", "eingang", "gutschrift"}))
         return Role::Credit;
     // PayPal's Net is what reached the account; Gross leaves the fee out.
     if (name == "net" || name.starts_with("net ") || hasAny(name, {"netto", "montant net"}))
@@ -324,7 +353,8 @@ Role roleOfName(std::string_view utf8)
                       "counterpart", "beneficiary", "beneficiaire", "tegenpartij", "naam"}) ||
         name == "name" || name == "nom")
         return Role::Counterpart;
-    if (hasAny(name, {w.description, w.reason, w.transaction, w.information, "description",
+    if (startsWithAny(name, {"item"}) ||
+        hasAny(name, {w.description, w.reason, w.transaction, w.information, "description",
                       "details", "memo", "narrative", "reference", "text", "verwendungszweck",
                       "purpose", "libelle", "omschrijving", "mededelingen", "beschreibung"}))
         return Role::Description;
@@ -338,6 +368,7 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
 {
     ColumnMapping mapping;
     int valueDate = -1;
+    int bookingDate = -1;
     int grossAmount = -1;
     const auto take = [](int& slot, int column) {
         if (slot < 0)
@@ -351,6 +382,9 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
             break;
         case Role::ValueDate:
             take(valueDate, column);
+            break;
+        case Role::BookingDate:
+            take(bookingDate, column);
             break;
         case Role::Description:
             take(mapping.description, column);
@@ -378,9 +412,12 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
             break;
         case Role::None:
         case Role::Ignored:
+        case Role::Currency:
             break;
         }
     }
+    if (bookingDate >= 0)
+        mapping.date = bookingDate;
     if (mapping.date < 0)
         mapping.date = valueDate; // a value date only when there is no other
     if (mapping.amount < 0)
@@ -770,6 +807,14 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
     constexpr size_t kProgressEvery = 4096; // records
     size_t records = 0;
 
+    // The currency the header names a column for, when there is one.
+    int currencyColumn = -1;
+    for (size_t i = 0; currencyColumn < 0 && i < layout.header.size(); ++i) {
+        if (roleOfName(layout.header[i]) == Role::Currency)
+            currencyColumn = static_cast<int>(i);
+    }
+    std::string foreignCurrency; // the first code other than the book's
+
     // First pass: the column decisions over every data row, and where the data ends.
     std::vector<std::string_view> dateCells;
     std::vector<std::string_view> amountCells;
@@ -800,6 +845,16 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             if (!hasDateShape(date))
                 continue;
             ++datedRecords;
+            if (currencyColumn >= 0 && foreignCurrency.empty()) {
+                std::string code(trimmedCell(cellAt(reader.cells(), currencyColumn)));
+                std::transform(code.begin(), code.end(), code.begin(),
+                               [](unsigned char c) { return std::toupper(c); });
+                if (code.size() == 3 &&
+                    std::all_of(code.begin(), code.end(),
+                                [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+                    code != used.bookCurrency && code != used.acceptedCurrency)
+                    foreignCurrency = code;
+            }
             if (firstDateLine == 0)
                 firstDateLine = reader.line();
             lastDateLine = reader.line();
@@ -817,6 +872,7 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             }
         }
     }
+    requireCurrency(used, foreignCurrency, "Οι κινήσεις του αρχείου είναι σε ");
     if (used.dateOrder == DateOrder::Auto)
         used.dateOrder = decideDateOrder(dateCells, used.regionalDateOrder);
     if (used.decimalSign == 0)

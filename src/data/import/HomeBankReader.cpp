@@ -86,18 +86,6 @@ struct Account
     int movements = 0;
 };
 
-std::string accountList(const std::vector<AccountSummary>& accounts)
-{
-    std::string list;
-    for (const AccountSummary& account : accounts) {
-        list += "\n  «" + account.name + "»";
-        if (!account.currency.empty())
-            list += " (" + account.currency + ")";
-        list += ": " + std::to_string(account.movements) + " κινήσεις";
-    }
-    return list;
-}
-
 } // namespace
 
 ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
@@ -174,14 +162,10 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
     if (chosen) {
         const Account& account = accounts.at(*chosen);
         used.account = account.name;
-        if (!account.currency.empty() && account.currency != used.bookCurrency &&
-            account.currency != used.acceptedCurrency)
-            throw ImportChoiceNeeded(
-                ImportChoiceNeeded::Kind::Currency,
-                "Ο λογαριασμός «" + account.name + "» είναι σε " + account.currency + ", όχι σε " +
-                    used.bookCurrency +
-                    ". Τα ποσά του θα περάσουν όπως είναι γραμμένα, χωρίς μετατροπή.",
-                {account.currency});
+        if (account.movements == 0)
+            throw ImportError("Ο λογαριασμός «" + account.name +
+                              "» του βιβλίου HomeBank δεν έχει καμία κίνηση.");
+        requireCurrency(used, account.currency, "Ο λογαριασμός «" + account.name + "» είναι σε ");
     }
 
     RowCollector rows(file);
@@ -192,9 +176,9 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
         pugi::xml_attribute wording = operation.attribute("wording");
         if (!wording)
             wording = operation.attribute("memo");
-        std::string description = wording.as_string();
-        if (description.empty())
-            description = nameOf(payees, operation.attribute("payee").as_llong());
+        // Who was paid, then the memo, as a statement reads.
+        const std::string payee = nameOf(payees, operation.attribute("payee").as_llong());
+        std::string description = joinDescription(payee, wording.as_string());
         // A transfer is a movement of this account; the other account names its side.
         const bool transfer = operation.attribute("paymode").as_int() == 5 ||
                               operation.attribute("kxfer") || operation.attribute("dst_account");
@@ -226,7 +210,7 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
             }
             for (size_t i = 0; i < cats->size(); ++i) {
                 const std::string_view memo = i < memos->size() ? (*memos)[i] : std::string_view();
-                const std::string_view text = memo.empty() ? std::string_view(description) : memo;
+                const std::string text = memo.empty() ? description : joinDescription(payee, memo);
                 const auto amount = i < amounts->size() ? amountOf((*amounts)[i]) : std::nullopt;
                 if (!amount) {
                     rows.addInvalid(line, "Μη έγκυρο ποσό.", text);

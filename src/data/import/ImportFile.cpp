@@ -323,4 +323,30 @@ std::string atLine(std::string_view message, int line)
     return std::string(message) + " (γραμμή " + std::to_string(line) + ")";
 }
 
+std::string accountList(const std::vector<AccountSummary>& accounts)
+{
+    std::string list;
+    for (const AccountSummary& account : accounts) {
+        list += "\n  «" + account.name + "»";
+        if (!account.currency.empty())
+            list += " (" + account.currency + ")";
+        list += ": " + std::to_string(account.movements) +
+                (account.movements == 1 ? " κίνηση" : " κινήσεις");
+    }
+    return list;
+}
+
+void requireCurrency(const ReadSettings& settings, std::string_view currency,
+                     std::string_view subject)
+{
+    if (currency.empty() || currency == settings.bookCurrency ||
+        currency == settings.acceptedCurrency)
+        return;
+    throw ImportChoiceNeeded(ImportChoiceNeeded::Kind::Currency,
+                             std::string(subject) + std::string(currency) + ", όχι σε " +
+                                 settings.bookCurrency +
+                                 ". Τα ποσά θα περάσουν όπως είναι γραμμένα, χωρίς μετατροπή.",
+                             {std::string(currency)});
+}
+
 } // namespace tamisko::import

@@ -61,8 +61,8 @@ int digits(std::string_view text, size_t at, size_t count)
 struct Booking
 {
     double date = 0;
-    double amount = 0; // signed
-    std::string reference;
+    double amount = 0;     // signed
+    std::string reference; // the bank's own, after "//"
 };
 
 // ":61:YYMMDD[MMDD]{C|D|RC|RD}[funds letter]amount,NTTTreference": the entry date
@@ -103,30 +103,117 @@ std::optional<Booking> bookingOf(std::string_view value)
     if (at < value.size() && std::isalpha(static_cast<unsigned char>(value[at])))
         ++at; // the third letter of the currency code
     const size_t end = value.find_first_not_of("0123456789,", at);
-    const auto amount = parseAmountCell(value.substr(at, end - at), ',');
+    std::string number(value.substr(at, end - at));
+    if (number.ends_with(',')) // "9," is nine, the decimals being optional
+        number += '0';
+    const auto amount = parseAmountCell(number, ',');
     if (!amount)
         return std::nullopt;
     Booking booking;
     booking.date = static_cast<double>(days::fromCivil(date));
     booking.amount = debit ? -std::abs(*amount) : std::abs(*amount);
-    if (end != std::string_view::npos && end + 4 <= value.size())
-        booking.reference = value.substr(end + 4, value.find('\n', end) - (end + 4));
+    // The owner's reference (often "NONREF" or a kind such as "EREF") names no booking;
+    // the bank's reference after "//" does.
+    const std::string_view firstLine = value.substr(0, value.find('\n'));
+    if (const size_t slashes = firstLine.find("//", end == std::string_view::npos ? 0 : end);
+        slashes != std::string_view::npos)
+        booking.reference = firstLine.substr(slashes + 2);
     return booking;
 }
 
+// The text of SEPA keywords ("EREF+", "SVWZ+"...) within a purpose: the purpose itself
+// after "SVWZ+", else what stands outside the references; the text as it is without them.
+std::string withoutSepaKeywords(std::string_view text)
+{
+    static constexpr std::string_view kReferences[] = {"EREF+", "KREF+", "MREF+", "CRED+",
+                                                       "DEBT+", "PURP+", "COAM+", "OAMT+",
+                                                       "ABWA+", "ABWE+", "IBAN+", "BIC+"};
+    const size_t purpose = text.find("SVWZ+");
+    const bool references =
+        std::any_of(std::begin(kReferences), std::end(kReferences),
+                    [&](std::string_view key) { return text.starts_with(key); });
+    if (purpose == std::string_view::npos && !references)
+        return std::string(text);
+    if (purpose == std::string_view::npos)
+        return {};
+    std::string_view rest = text.substr(purpose + 5);
+    // The purpose ends where a reference after it starts, in either spelling.
+    static constexpr std::string_view kRepeated[] = {
+        " EREF:", " KREF:", " MREF:", " CRED:", " DEBT:", " IBAN:", " BIC:"};
+    size_t end = rest.size();
+    for (const std::string_view key : kReferences)
+        end = std::min(end, rest.find(key));
+    for (const std::string_view key : kRepeated)
+        end = std::min(end, rest.find(key));
+    rest = rest.substr(0, end);
+    while (!rest.empty() && rest.back() == ' ')
+        rest.remove_suffix(1);
+    return std::string(rest);
+}
+
+// The Dutch structured form: "/NAME/who/REMI/what/EREF/..." with keys between slashes;
+// nothing when the text is not of that form.
+std::optional<std::string> structuredPurpose(std::string_view flat)
+{
+    static constexpr std::string_view kKeys[] = {
+        "/TRTP/", "/IBAN/", "/BIC/",  "/NAME/", "/REMI/",    "/EREF/",      "/MARF/", "/CSID/",
+        "/BENM/", "/ORDP/", "/ISDT/", "/ADDR/", "/CNTP/",    "/SVCL/",      "/RTRN/", "/PURP/",
+        "/ULTC/", "/ULTD/", "/ULTB/", "/ID/",   "/CDTRREF/", "/CDTRREFTP/", "/PREF/"};
+    if (!flat.starts_with('/') || (flat.find("/NAME/") == std::string_view::npos &&
+                                   flat.find("/REMI/") == std::string_view::npos))
+        return std::nullopt;
+    std::string name;
+    std::string remittance;
+    size_t at = 0;
+    std::string_view key;
+    while (at < flat.size()) {
+        // The next key at or after `at`.
+        size_t next = std::string_view::npos;
+        std::string_view nextKey;
+        for (const std::string_view candidate : kKeys) {
+            const size_t found = flat.find(candidate, at);
+            if (found < next) {
+                next = found;
+                nextKey = candidate;
+            }
+        }
+        const std::string_view value =
+            flat.substr(at, next == std::string_view::npos ? next : next - at);
+        if (key == "/NAME/" && name.empty())
+            name = value;
+        else if (key == "/REMI/" && remittance.empty())
+            remittance = value;
+        if (next == std::string_view::npos)
+            break;
+        key = nextKey;
+        at = next + nextKey.size();
+    }
+    // The unstructured remittance is written "USTD//text/".
+    std::string_view text = remittance;
+    if (text.starts_with("USTD//"))
+        text.remove_prefix(6);
+    while (!text.empty() && (text.back() == '/' || text.back() == ' '))
+        text.remove_suffix(1);
+    return joinDescription(name, text);
+}
+
 // The purpose text: the German structured form ("?20".."?29" and "?60".."?63" the
-// purpose, "?32" and "?33" the counterpart) or the free text as it stands.
+// purpose, "?32" and "?33" the counterpart, "?00" the kind of booking for a booking of
+// no purpose), the Dutch one, or the free text as it stands.
 std::string purposeOf(std::string_view value)
 {
     std::string flat(value);
     std::erase(flat, '\n');
     if (flat.find("?2") == std::string::npos && flat.find("?3") == std::string::npos) {
+        if (auto structured = structuredPurpose(flat))
+            return *structured;
         std::string joined(value);
         std::replace(joined.begin(), joined.end(), '\n', ' ');
-        return joined;
+        return withoutSepaKeywords(joined);
     }
     std::string counterpart;
     std::string purpose;
+    std::string kind;
     for (size_t at = flat.find('?'); at != std::string::npos;) {
         const size_t next = flat.find('?', at + 1);
         const std::string_view part = std::string_view(flat).substr(
@@ -140,8 +227,11 @@ std::string purposeOf(std::string_view value)
             purpose += text;
         else if (code == 32 || code == 33)
             counterpart += text;
+        else if (code == 0)
+            kind = text;
     }
-    return joinDescription(counterpart, purpose);
+    purpose = withoutSepaKeywords(purpose);
+    return joinDescription(counterpart, purpose.empty() ? kind : purpose);
 }
 
 } // namespace
@@ -163,10 +253,56 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings)
     const std::string_view text = decodedText(content, used.encoding, decoded);
 
     const std::vector<Field> fields = fieldsOf(text);
+    // The accounts (":25:") and their currencies (of the opening balance, ":60F:").
+    std::vector<AccountSummary>& accounts = file.accounts;
+    std::vector<size_t> accountOf(fields.size(), 0);
+    for (size_t i = 0, current = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
+        if (field.tag == "25") {
+            const auto found = std::find_if(accounts.begin(), accounts.end(),
+                                            [&](const auto& a) { return a.name == field.value; });
+            current = static_cast<size_t>(found - accounts.begin());
+            if (found == accounts.end())
+                accounts.push_back({field.value, {}, 0});
+        } else if ((field.tag == "60F" || field.tag == "60M") && !accounts.empty() &&
+                   accounts[current].currency.empty() && field.value.size() >= 10) {
+            accounts[current].currency = field.value.substr(7, 3);
+        } else if (field.tag == "61" && !accounts.empty()) {
+            ++accounts[current].movements;
+        }
+        accountOf[i] = current;
+    }
+    std::vector<std::string> withMovements;
+    for (const AccountSummary& account : accounts) {
+        if (account.movements > 0)
+            withMovements.push_back(account.name);
+    }
+    const auto chosen = std::find_if(accounts.begin(), accounts.end(),
+                                     [&](const auto& a) { return a.name == used.account; });
+    if (!used.account.empty() && chosen == accounts.end())
+        throw ImportError("Το αντίγραφο MT940 δεν έχει λογαριασμό «" + used.account +
+                          "». Οι λογαριασμοί του:" + accountList(accounts));
+    if (used.account.empty() && withMovements.size() > 1)
+        throw ImportChoiceNeeded(
+            ImportChoiceNeeded::Kind::Account,
+            "Το αντίγραφο MT940 έχει " + std::to_string(withMovements.size()) +
+                " λογαριασμούς με κινήσεις· διαλέξτε έναν:" + accountList(accounts),
+            withMovements, accounts);
+    const size_t account =
+        chosen != accounts.end()
+            ? static_cast<size_t>(chosen - accounts.begin())
+            : static_cast<size_t>(std::find_if(accounts.begin(), accounts.end(),
+                                               [](const auto& a) { return a.movements > 0; }) -
+                                  accounts.begin());
+    if (account < accounts.size()) {
+        used.account = accounts[account].name;
+        requireCurrency(used, accounts[account].currency, "Οι κινήσεις του αντιγράφου είναι σε ");
+    }
+
     RowCollector rows(file);
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& field = fields[i];
-        if (field.tag != "61")
+        if (field.tag != "61" || (account < accounts.size() && accountOf[i] != account))
             continue;
         const std::string purpose = i + 1 < fields.size() && fields[i + 1].tag == "86"
                                         ? purposeOf(fields[i + 1].value)
@@ -180,8 +316,7 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings)
         }
         const size_t before = file.rows.size();
         rows.addSigned(field.line, booking->date, booking->amount, purpose, {});
-        if (file.rows.size() > before && !booking->reference.empty() &&
-            !booking->reference.starts_with("NONREF"))
+        if (file.rows.size() > before && !booking->reference.empty())
             file.rows.back().transactionId = std::hash<std::string>{}(booking->reference) | 1;
     }
     if (file.dataRows == 0)

@@ -159,6 +159,24 @@ public:
 
     size_t transactions() const { return transactions_; }
 
+    // The accounts of the file, one per account number, in the order first met.
+    std::vector<AccountSummary> accounts() const
+    {
+        std::vector<AccountSummary> accounts;
+        for (const Statement& statement : statements_) {
+            auto found =
+                std::find_if(accounts.begin(), accounts.end(), [&](const AccountSummary& account) {
+                    return account.name == statement.account;
+                });
+            if (found == accounts.end())
+                found = accounts.insert(accounts.end(), {statement.account, statement.currency, 0});
+            found->movements += statement.movements;
+            if (found->currency.empty())
+                found->currency = statement.currency;
+        }
+        return accounts;
+    }
+
 private:
     void countLines(size_t upTo)
     {
@@ -230,6 +248,8 @@ private:
                                      line_),
                               line_);
         open_.push_back(tag);
+        if (equalNoCase(tag, "STMTRS") || equalNoCase(tag, "CCSTMTRS"))
+            statements_.emplace_back();
         if (equalNoCase(tag, "STMTTRN")) {
             if (inTransaction_)
                 finishTransaction();
@@ -256,8 +276,14 @@ private:
 
     void leaf(std::string_view tag, std::string_view value)
     {
-        if (!inTransaction_)
+        if (!inTransaction_) {
+            // The account and currency of the statement, before its transactions.
+            if (!statements_.empty() && equalNoCase(tag, "CURDEF"))
+                statements_.back().currency = std::string(value);
+            else if (!statements_.empty() && equalNoCase(tag, "ACCTID"))
+                statements_.back().account = std::string(value);
             return;
+        }
         const bool inPayee = !open_.empty() && equalNoCase(open_.back(), "PAYEE");
         if (equalNoCase(tag, "DTPOSTED"))
             current_.date = value;
@@ -282,8 +308,15 @@ private:
         ++transactions_;
         if (progress_ && transactions_ % kProgressEvery == 0)
             progress_(pos_, text_.size());
+        if (!statements_.empty()) {
+            ++statements_.back().movements;
+            // A file of several accounts: the movements of the one chosen only.
+            if (!file_.settings.account.empty() &&
+                statements_.back().account != file_.settings.account)
+                return;
+        }
         const std::string& name = current_.name.empty() ? current_.payeeName : current_.name;
-        const std::string description = joinDescription(text(name), text(current_.memo));
+        const std::string description = describe(text(name), text(current_.memo));
         const auto date = ofxDate(current_.date);
         const auto amount = ofxAmount(current_.amount);
         if (!date) {
@@ -300,6 +333,21 @@ private:
         }
     }
 
+    // The name and the memo; a memo that repeats the name already says both.
+    static std::string describe(const std::string& name, const std::string& memo)
+    {
+        if (!name.empty() && memo.find(name) != std::string::npos)
+            return memo;
+        return joinDescription(name, memo);
+    }
+
+    struct Statement
+    {
+        std::string account;
+        std::string currency;
+        int movements = 0;
+    };
+
     std::string_view text_;
     ImportFile& file_;
     RowCollector rows_;
@@ -313,6 +361,7 @@ private:
     size_t transactionDepth_ = 0;
     size_t transactions_ = 0;
     Transaction current_;
+    std::vector<Statement> statements_;
 };
 
 } // namespace
@@ -335,6 +384,34 @@ ImportFile readOfx(std::string_view content, const ReadSettings& settings, const
     scanner.scan();
     if (scanner.transactions() == 0)
         throw ImportError("Το αρχείο OFX δεν έχει καμία κίνηση.");
+    file.accounts = scanner.accounts();
+    const std::vector<AccountSummary>& accounts = file.accounts;
+    const auto chosen = std::find_if(accounts.begin(), accounts.end(), [&](const auto& account) {
+        return account.name == used.account;
+    });
+    if (!used.account.empty() && chosen == accounts.end())
+        throw ImportError("Το αρχείο OFX δεν έχει λογαριασμό «" + used.account +
+                          "». Οι λογαριασμοί του:" + accountList(accounts));
+    std::vector<std::string> withMovements;
+    for (const AccountSummary& account : accounts) {
+        if (account.movements > 0)
+            withMovements.push_back(account.name);
+    }
+    if (used.account.empty() && withMovements.size() > 1)
+        throw ImportChoiceNeeded(
+            ImportChoiceNeeded::Kind::Account,
+            "Το αρχείο OFX έχει " + std::to_string(withMovements.size()) +
+                " λογαριασμούς με κινήσεις· διαλέξτε έναν:" + accountList(accounts),
+            withMovements, accounts);
+    const AccountSummary* account = chosen != accounts.end() ? &*chosen
+                                    : accounts.size() == 1   ? &accounts.front()
+                                                             : nullptr;
+    if (account != nullptr && account->movements == 0)
+        throw ImportError("Ο λογαριασμός «" + account->name +
+                          "» του αρχείου OFX δεν έχει "
+                          "καμία κίνηση.");
+    if (account != nullptr)
+        requireCurrency(used, account->currency, "Οι κινήσεις του αρχείου είναι σε ");
     return file;
 }
 

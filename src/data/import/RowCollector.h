@@ -50,4 +50,13 @@ std::string joinDescription(std::string_view first, std::string_view second);
 // "... στη γραμμή N" and friends: messages that name the line.
 std::string atLine(std::string_view message, int line);
 
+// The accounts, one a line, with their currency and number of movements, for messages.
+std::string accountList(const std::vector<AccountSummary>& accounts);
+
+// Throws ImportChoiceNeeded (Kind::Currency) when the amounts are in a currency (ISO 4217)
+// other than the book's that the user has not agreed to take in as written; `subject`
+// starts the message ("Οι κινήσεις του αρχείου είναι σε ").
+void requireCurrency(const ReadSettings& settings, std::string_view currency,
+                     std::string_view subject);
+
 } // namespace tamisko::import
