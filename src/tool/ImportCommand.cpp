@@ -53,11 +53,12 @@ ColumnMapping parseColumns(std::string_view list)
                     : key == "category"    ? &mapping.category
                     : key == "sign"        ? &mapping.sign
                     : key == "counterpart" ? &mapping.counterpart
+                    : key == "payer"       ? &mapping.payer
                                            : nullptr;
         if (slot == nullptr)
             throw UsageError(
                 "--columns: άγνωστη στήλη " + std::string(key) +
-                " (date, description, amount, debit, credit, category, sign, counterpart)");
+                " (date, description, amount, debit, credit, category, sign, counterpart, payer)");
         *slot = column;
         at = end + 1;
     }

@@ -95,6 +95,9 @@ ColumnMapping withRole(ColumnMapping mapping, int column, ColumnRole role)
     }
     if (int* at = columnOf(mapping, role))
         *at = column;
+    // A payer column found in the file gives way to the user's choice of counterpart.
+    if (mapping.payer == column || role == ColumnRole::Counterpart)
+        mapping.payer = -1;
     if (role == ColumnRole::Amount)
         mapping.debit = mapping.credit = -1;
     if (role == ColumnRole::Debit || role == ColumnRole::Credit)

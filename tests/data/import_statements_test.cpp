@@ -401,6 +401,15 @@ TEST(CsvStatement, BookingDatesItemTextsAndTheCurrencyColumn)
                     Movement{day(2024, 3, 22), 9.41, 0, "Noble Benefactor - Donation received"}));
 }
 
+// One column names who paid, another who was paid, the holder in the other: a receipt
+// names its payer, a payment its payee.
+TEST(CsvStatement, PayerAndPayeeColumnsNameTheCounterpartOfEachSide)
+{
+    EXPECT_THAT(validMovements(readImport(fixture("de-payer-and-payee-columns.csv"), {})),
+                ElementsAre(Movement{day(2024, 3, 19), 0, 40, "Stadtwerke Muster - Abschlag Marz"},
+                            Movement{day(2024, 3, 18), 1046.37, 0, "Muster GmbH - Gehalt Marz"}));
+}
+
 TEST(CsvStatement, PendingRowsAreLeftOutWithANotice)
 {
     const ImportFile file = readImport(fixture("paypal-net-pending.csv"), {});

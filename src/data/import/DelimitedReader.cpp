@@ -231,6 +231,7 @@ enum class Role
     Amount,
     NetAmount, // preferred to Amount (gross)
     Counterpart,
+    Payer, // the counterpart of receipts when another column names the payee
     Debit,
     Credit,
     Sign,
@@ -348,9 +349,15 @@ Role roleOfName(std::string_view utf8)
         return Role::Amount;
     if (startsWithAny(name, {w.category, "category", "kategorie", "categorie"}))
         return Role::Category;
-    if (hasAny(name, {w.beneficiary, w.counterpart, "payee", "beguenstigter", "begunstigter",
-                      "zahlungspflichtiger", "empfanger", "empfaenger", "auftraggeber",
-                      "counterpart", "beneficiary", "beneficiaire", "tegenpartij", "naam"}) ||
+    // One column for who paid and another for who was paid: each is the counterpart of
+    // one side, the other naming the holder.
+    const bool payer = hasAny(name, {"zahlungspflichtig", "auftraggeber", "payer", "debtor"});
+    const bool payee =
+        hasAny(name, {w.beneficiary, "payee", "beguenstigter", "begunstigter", "empfanger",
+                      "empfaenger", "beneficiary", "beneficiaire", "creditor"});
+    if (payer && !payee)
+        return Role::Payer;
+    if (payee || payer || hasAny(name, {w.counterpart, "counterpart", "tegenpartij", "naam"}) ||
         name == "name" || name == "nom")
         return Role::Counterpart;
     if (startsWithAny(name, {"item"}) ||
@@ -398,6 +405,9 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
         case Role::Counterpart:
             take(mapping.counterpart, column);
             break;
+        case Role::Payer:
+            take(mapping.payer, column);
+            break;
         case Role::Debit:
             take(mapping.debit, column);
             break;
@@ -422,9 +432,14 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
         mapping.date = valueDate; // a value date only when there is no other
     if (mapping.amount < 0)
         mapping.amount = grossAmount; // a gross amount only when there is no net one
+    if (mapping.counterpart < 0) {
+        mapping.counterpart = mapping.payer; // a payer alone names the counterpart
+        mapping.payer = -1;
+    }
     if (mapping.description < 0) {
         mapping.description = mapping.counterpart; // one text: the description
         mapping.counterpart = -1;
+        mapping.payer = -1;
     }
     if (mapping.amount >= 0) {
         mapping.debit = mapping.credit = -1;
@@ -511,9 +526,9 @@ void mapByContent(std::string_view text, char separator, int firstDataLine,
     }
     const auto used = [&](int column) {
         return column == mapping.date || column == mapping.description ||
-               column == mapping.counterpart || column == mapping.amount ||
-               column == mapping.debit || column == mapping.credit || column == mapping.sign ||
-               column == mapping.category;
+               column == mapping.counterpart || column == mapping.payer ||
+               column == mapping.amount || column == mapping.debit || column == mapping.credit ||
+               column == mapping.sign || column == mapping.category;
     };
     const auto mostly = [](int part, int whole) {
         return whole > 0 && part * 5 >= whole * 4;
@@ -913,12 +928,23 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             rows.skip(line, "Γραμμή μετά τις κινήσεις (σύνολα, υπόλοιπα).");
             continue;
         }
+        // Who paid names a receipt, who was paid a payment, when the file has both.
+        const auto isReceipt = [&] {
+            if (columns.amount < 0)
+                return !isBlankCell(cellAt(cells, columns.credit));
+            if (columns.sign >= 0 && !isBlankCell(cellAt(cells, columns.sign)))
+                return sideOf(cellAt(cells, columns.sign)) == Side::Credit;
+            const auto value =
+                parseAmountCell(trimmedCell(cellAt(cells, columns.amount)), used.decimalSign);
+            return value && *value > 0;
+        };
+        const int counterpart =
+            columns.payer >= 0 && isReceipt() ? columns.payer : columns.counterpart;
         const std::string joined =
-            columns.counterpart >= 0
-                ? joinDescription(trimmedCell(cellAt(cells, columns.counterpart)),
-                                  trimmedCell(cellAt(cells, columns.description)))
-                : std::string();
-        const std::string_view description = columns.counterpart >= 0
+            counterpart >= 0 ? joinDescription(trimmedCell(cellAt(cells, counterpart)),
+                                               trimmedCell(cellAt(cells, columns.description)))
+                             : std::string();
+        const std::string_view description = counterpart >= 0
                                                  ? std::string_view(joined)
                                                  : trimmedCell(cellAt(cells, columns.description));
         const std::string_view category = trimmedCell(cellAt(cells, columns.category));

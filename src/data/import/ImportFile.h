@@ -44,6 +44,7 @@ struct ColumnMapping
     int sign = -1; // optional: "Χ"/"Π", "D"/"C", "Debit"/"Credit"
     int category = -1;
     int counterpart = -1; // optional: who paid or was paid, put before the description
+    int payer = -1;       // optional, with counterpart the payee: who paid a receipt
 
     bool hasAmounts() const { return amount >= 0 || debit >= 0 || credit >= 0; }
     friend bool operator==(const ColumnMapping&, const ColumnMapping&) = default;
