@@ -410,6 +410,15 @@ TEST(CsvStatement, PayerAndPayeeColumnsNameTheCounterpartOfEachSide)
                             Movement{day(2024, 3, 18), 1046.37, 0, "Muster GmbH - Gehalt Marz"}));
 }
 
+// A card payment abroad: the amount is booked in euros, its original currency is no
+// reason to ask; the partner's name is the counterpart.
+TEST(CsvStatement, TheOriginalCurrencyOfACardPaymentIsNotTheAmounts)
+{
+    EXPECT_THAT(validMovements(readImport(fixture("card-payment-in-original-currency.csv"), {})),
+                ElementsAre(Movement{day(2024, 4, 2), 0, 10.99, "Musikdienst AB - Premium, April"},
+                            Movement{day(2024, 4, 3), 0, 18.4, "BOOKSHOP NEW YORK - Order 77"}));
+}
+
 TEST(CsvStatement, PendingRowsAreLeftOutWithANotice)
 {
     const ImportFile file = readImport(fixture("paypal-net-pending.csv"), {});

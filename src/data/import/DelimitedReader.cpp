@@ -325,7 +325,9 @@ Role roleOfName(std::string_view utf8)
     if (name == "id" || name.ends_with(" id") || hasAny(name, {"txn id", "transaction id"}))
         return Role::Ignored;
     if (hasAny(name, {w.currency, "currency", "wahrung", "waehrung", "devise", "munt"}))
-        return Role::Currency;
+        // The currency of a foreign card payment is not that of the amount booked.
+        return hasAny(name, {"original", "foreign", "fremd", "origine"}) ? Role::Ignored
+                                                                         : Role::Currency;
     if (hasAny(name, {w.account, "auftragskonto", "iban", "kontonummer", "konto", "account",
                       "rekening", "compte", "blz", "bic"}) ||
         hasAny(name, {w.status, "status", "zustand", "statut"}) || name == "type" ||
@@ -357,7 +359,8 @@ Role roleOfName(std::string_view utf8)
                       "empfaenger", "beneficiary", "beneficiaire", "creditor"});
     if (payer && !payee)
         return Role::Payer;
-    if (payee || payer || hasAny(name, {w.counterpart, "counterpart", "tegenpartij", "naam"}) ||
+    if (payee || payer ||
+        hasAny(name, {w.counterpart, "counterpart", "partner", "tegenpartij", "naam"}) ||
         name == "name" || name == "nom")
         return Role::Counterpart;
     if (startsWithAny(name, {"item"}) ||
