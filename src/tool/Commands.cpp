@@ -41,7 +41,8 @@ std::span<const Command> commands()
         {"import",
          "BOOK FILE [--format auto|csv|qif|ofx|xhb|camt|mt940|tmk] [--create] [--dry-run] "
          "[--columns "
-         "date=N,description=N,amount=N|debit=N,credit=N,category=N,sign=N,counterpart=N,payer=N] "
+         "date=N,description=N,amount=N|debit=N,credit=N,category=N,sign=N,counterpart=N,payer=N,"
+         "fee=N] "
          "[--date-order dmy|mdy|ymd] [--decimal ,|.] [--separator ;|,|tab|pipe] [--encoding "
          "utf-8|cp1253|iso-8859-7|cp1252|latin1] "
          "[--category NAME] [--keep-duplicates] [--account NAME] [--currency CODE] [--force]",

@@ -54,11 +54,12 @@ ColumnMapping parseColumns(std::string_view list)
                     : key == "sign"        ? &mapping.sign
                     : key == "counterpart" ? &mapping.counterpart
                     : key == "payer"       ? &mapping.payer
+                    : key == "fee"         ? &mapping.fee
                                            : nullptr;
         if (slot == nullptr)
-            throw UsageError(
-                "--columns: άγνωστη στήλη " + std::string(key) +
-                " (date, description, amount, debit, credit, category, sign, counterpart, payer)");
+            throw UsageError("--columns: άγνωστη στήλη " + std::string(key) +
+                             " (date, description, amount, debit, credit, category, sign, "
+                             "counterpart, payer, fee)");
         *slot = column;
         at = end + 1;
     }

@@ -98,6 +98,8 @@ ColumnMapping withRole(ColumnMapping mapping, int column, ColumnRole role)
     // A payer column found in the file gives way to the user's choice of counterpart.
     if (mapping.payer == column || role == ColumnRole::Counterpart)
         mapping.payer = -1;
+    if (mapping.fee == column)
+        mapping.fee = -1;
     if (role == ColumnRole::Amount)
         mapping.debit = mapping.credit = -1;
     if (role == ColumnRole::Debit || role == ColumnRole::Credit)

@@ -419,6 +419,17 @@ TEST(CsvStatement, TheOriginalCurrencyOfACardPaymentIsNotTheAmounts)
                             Movement{day(2024, 4, 3), 0, 18.4, "BOOKSHOP NEW YORK - Order 77"}));
 }
 
+// A fee charged besides the amount is paid too; the completed date is the booking's,
+// the started one the card's; the pending row waits.
+TEST(CsvStatement, AFeeBesideTheAmountIsPaidOnTheCompletedDate)
+{
+    const ImportFile file = readImport(fixture("fee-beside-amount-completed-dates.csv"), {});
+    EXPECT_THAT(validMovements(file),
+                ElementsAre(Movement{day(2024, 5, 2), 0, 4.5, "Bakery"},
+                            Movement{day(2024, 5, 4), 0, 50.5, "Exchanged to USD"}));
+    EXPECT_EQ(file.skippedLines, 1);
+}
+
 TEST(CsvStatement, PendingRowsAreLeftOutWithANotice)
 {
     const ImportFile file = readImport(fixture("paypal-net-pending.csv"), {});

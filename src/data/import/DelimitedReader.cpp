@@ -232,6 +232,7 @@ enum class Role
     NetAmount, // preferred to Amount (gross)
     Counterpart,
     Payer, // the counterpart of receipts when another column names the payee
+    Fee,   // paid besides the amount, unless a net amount holds it
     Debit,
     Credit,
     Sign,
@@ -317,7 +318,7 @@ Role roleOfName(std::string_view utf8)
                 return Role::Ignored;
         }
         if (hasAny(name, {w.transaction, "transaction", "booking", "buchung", "posted", "posting",
-                          "boek", "operation"}))
+                          "boek", "operation", "completed"}))
             return Role::BookingDate;
         return Role::Date;
     }
@@ -334,8 +335,12 @@ Role roleOfName(std::string_view utf8)
         name == "typ" || name == "code" || name == w.type ||
         hasAny(name, {"transaction type", "buchungstext", "umsatzart", "mutatiesoort", "type d"}) ||
         hasAny(name, {w.currency, "currency", "wahrung", "waehrung", "devise", "munt"}) ||
-        hasAny(name, {"fee", "gebuhr", "gebuehr", "frais", "kosten"}) || name == "time" ||
-        name == "uhrzeit" || name == "timezone" || name == "zeitzone")
+        name == "time" || name == "uhrzeit" || name == "timezone" || name == "zeitzone")
+        return Role::Ignored;
+    if (name == "fee" || name == "fees" ||
+        startsWithAny(name, {"fee ", "gebuhr", "gebuehr", "frais"}))
+        return Role::Fee;
+    if (hasAny(name, {"kosten"}))
         return Role::Ignored;
     if (hasAny(name, {w.debit, w.withdrawal, w.payment, "debit", "withdraw", "paid out",
                       "money out", "outflow", "soll", "belastung", "ausgang"}))
@@ -411,6 +416,9 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
         case Role::Payer:
             take(mapping.payer, column);
             break;
+        case Role::Fee:
+            take(mapping.fee, column);
+            break;
         case Role::Debit:
             take(mapping.debit, column);
             break;
@@ -433,8 +441,12 @@ std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view>
         mapping.date = bookingDate;
     if (mapping.date < 0)
         mapping.date = valueDate; // a value date only when there is no other
+    if (mapping.amount >= 0)
+        mapping.fee = -1; // the net amount has the fee taken off already
     if (mapping.amount < 0)
         mapping.amount = grossAmount; // a gross amount only when there is no net one
+    if (mapping.amount < 0)
+        mapping.fee = -1; // debit and credit columns: the bank's own rows
     if (mapping.counterpart < 0) {
         mapping.counterpart = mapping.payer; // a payer alone names the counterpart
         mapping.payer = -1;
@@ -529,7 +541,7 @@ void mapByContent(std::string_view text, char separator, int firstDataLine,
     }
     const auto used = [&](int column) {
         return column == mapping.date || column == mapping.description ||
-               column == mapping.counterpart || column == mapping.payer ||
+               column == mapping.counterpart || column == mapping.payer || column == mapping.fee ||
                column == mapping.amount || column == mapping.debit || column == mapping.credit ||
                column == mapping.sign || column == mapping.category;
     };
@@ -989,6 +1001,11 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
                 continue;
             }
             double amount = amountOf(columns.amount, bad);
+            if (bad)
+                continue;
+            // A fee the bank charged besides the amount costs whatever its sign.
+            if (columns.fee >= 0)
+                amount -= std::abs(amountOf(columns.fee, bad));
             if (bad)
                 continue;
             if (columns.sign >= 0) {

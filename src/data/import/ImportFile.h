@@ -45,6 +45,7 @@ struct ColumnMapping
     int category = -1;
     int counterpart = -1; // optional: who paid or was paid, put before the description
     int payer = -1;       // optional, with counterpart the payee: who paid a receipt
+    int fee = -1;         // optional, with one amount: a fee paid besides it
 
     bool hasAmounts() const { return amount >= 0 || debit >= 0 || credit >= 0; }
     friend bool operator==(const ColumnMapping&, const ColumnMapping&) = default;
