@@ -1030,6 +1030,10 @@ int reportMemory(int size)
 // at its peak (read, checked and put into the book).
 int reportImportMemory(int size)
 {
+    // As the program and the tool run: buffers of a megabyte and more go back to the
+    // system when freed, instead of staying in the heap as the C library's sliding
+    // threshold would leave them.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     const pid_t child = ::fork();
     if (child == 0) {
         generateBook(gBooksDirectory, size);
@@ -1055,15 +1059,24 @@ int reportImportMemory(int size)
         const long book = residentKilobytes("VmRSS:");
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak counts from here
         long peak = 0;
+        long stagePeaks[3] = {}; // reading, checking against the book, putting in
+        const auto stageEnds = [&](int stage) {
+            stagePeaks[stage] = residentKilobytes("VmHWM:");
+            peak = std::max(peak, stagePeaks[stage]);
+            std::ofstream("/proc/self/clear_refs") << "5";
+        };
         int imported = 0;
         import::ImportUndo undo;
         {
-            const import::ImportPreview preview = import::previewImport(
-                import::readImportFile(file, {}), module.CatTable, module.LogTable);
+            import::ImportFile read = import::readImportFile(file, {});
+            stageEnds(0);
+            const import::ImportPreview preview =
+                import::previewImport(std::move(read), module.CatTable, module.LogTable);
+            stageEnds(1);
             const import::ImportOutcome outcome = import::applyImport(module, preview);
             imported = outcome.imported;
             undo = outcome.undo;
-            peak = residentKilobytes("VmHWM:");
+            stageEnds(2);
         }
         ::malloc_trim(0);
         // What stays is the book with its new movements; the rest was the import's.
@@ -1079,7 +1092,13 @@ int reportImportMemory(int size)
                     "%.2f x the file size; goal <= 3 x file = %.1f MB: %s\n",
                     mb(after - book), importMb, importMb / fileMb, 3 * fileMb,
                     importMb <= 3 * fileMb ? "met" : "MISSED");
+        std::printf("  peaks above the book before: reading %.1f MB, checking %.1f MB, "
+                    "putting in %.1f MB (the book's growth included)\n",
+                    mb(stagePeaks[0] - book), mb(stagePeaks[1] - book), mb(stagePeaks[2] - book));
         import::undoImport(module, undo);
+        // The next file meets the book alone: the undone step, kept for a redo, would go
+        // at that file's own step and show as the book shrinking under its import.
+        module.ClearHistory();
     }
     return 0;
 }

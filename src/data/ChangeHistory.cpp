@@ -382,6 +382,37 @@ std::vector<uint8_t> encodeChanges(const std::vector<Change>& changes)
     return bytes;
 }
 
+std::vector<uint8_t> encodeChangesAddingMovements(const std::vector<Change>& changes,
+                                                  const MovementVisitor& movements)
+{
+    const std::vector<uint8_t> head = encodeChanges(changes);
+    size_t size = head.size() + 1 + sizeof(uint32_t); // the kind and the count
+    uint32_t count = 0;
+    movements([&](const MovementValues& movement) {
+        size += 1 + sizeof(movement.date) + sizeof(movement.catNum) +
+                (movement.receipt ? sizeof(double) : 0) + (movement.payment ? sizeof(double) : 0) +
+                (movement.description ? sizeof(uint32_t) + movement.description->size() : 0);
+        ++count;
+    });
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size);
+    bytes.assign(head.begin(), head.end());
+    Writer out(bytes);
+    // One change more than the others.
+    const uint32_t total = static_cast<uint32_t>(changes.size()) + 1;
+    std::memcpy(bytes.data(), &total, sizeof(total));
+    out.put(static_cast<uint8_t>(Change(change::MovementsAdded{}).index()));
+    out.put(count);
+    uint32_t written = 0;
+    movements([&](const MovementValues& movement) {
+        putMovement(out, movement);
+        ++written;
+    });
+    if (written != count || bytes.size() != size)
+        throw Error("The movements of a change were not the same twice");
+    return bytes;
+}
+
 std::vector<Change> decodeChanges(const std::vector<uint8_t>& bytes)
 {
     Reader in(bytes.data(), bytes.size());

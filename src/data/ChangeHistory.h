@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -113,6 +114,15 @@ Change inverse(const Change& change);
 // The changes in the history's own encoding, and back; anything malformed is an Error.
 std::vector<uint8_t> encodeChanges(const std::vector<Change>& changes);
 std::vector<Change> decodeChanges(const std::vector<uint8_t>& bytes);
+
+// Hands each movement of a change, one at a time, to the function it is given.
+using MovementVisitor = std::function<void(const std::function<void(const MovementValues&)>&)>;
+
+// encodeChanges of the changes followed by one MovementsAdded of the visited movements,
+// for a change of many movements that are not to be copied all at once (a large import):
+// the visitor is run twice, to measure and to write, and only the bytes are kept.
+std::vector<uint8_t> encodeChangesAddingMovements(const std::vector<Change>& changes,
+                                                  const MovementVisitor& movements);
 
 // One step: when it was made, what it is called and what it changed.
 struct HistoryStep final

@@ -148,6 +148,8 @@ public:
 
     // A step of changes already made to the book, as bulk work records it.
     void RecordStep(std::string description, std::vector<Change> changes);
+    // The same with the changes already encoded (encodeChangesAddingMovements).
+    void RecordEncodedStep(std::string description, std::vector<uint8_t> encodedChanges);
     // What an undo or redo did: the step's description and the movement it restored or
     // changed, where there is one, for the views to show.
     struct Replayed

@@ -243,6 +243,11 @@ void DataMod::recordCategoryChange(const RecordView* before, const RecordView* a
 
 void DataMod::RecordStep(std::string description, std::vector<Change> changes)
 {
+    RecordEncodedStep(std::move(description), encodeChanges(changes));
+}
+
+void DataMod::RecordEncodedStep(std::string description, std::vector<uint8_t> encodedChanges)
+{
     // The next change of the schedules or budgets starts from what this step leaves.
     recordedSchedules_ = schedulesPart();
     recordedBudgets_ = budgetsPart();
@@ -250,7 +255,7 @@ void DataMod::RecordStep(std::string description, std::vector<Change> changes)
                                : std::chrono::duration_cast<std::chrono::seconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();
-    History.record({now, std::move(description), encodeChanges(changes)});
+    History.record({now, std::move(description), std::move(encodedChanges)});
     historyChanged();
 }
 

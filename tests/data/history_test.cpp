@@ -584,6 +584,33 @@ TEST(ChangeHistory, EveryKindOfChangeSurvivesItsEncoding)
     EXPECT_EQ(decodeChanges(read.steps()[0].changes), changes);
 }
 
+// Movements handed over one at a time encode as the same change given whole, after the
+// changes before them, with bytes of exactly the size written.
+TEST(ChangeHistory, MovementsAddedOneAtATimeEncodeAsTheWholeChange)
+{
+    const std::vector<MovementValues> movements{{day(1), 7, 10.5, 0.0, cp("ΔΕΗ ρεύμα")},
+                                                {day(2), 8, std::nullopt, 3.25, std::nullopt},
+                                                {day(3), 9, 1.0, std::nullopt, std::string()}};
+    const auto visit = [&movements](size_t count) -> MovementVisitor {
+        return [&movements, count](const std::function<void(const MovementValues&)>& take) {
+            for (size_t i = 0; i < count; ++i)
+                take(movements[i]);
+        };
+    };
+    for (const std::vector<Change>& before :
+         {std::vector<Change>{}, std::vector<Change>{change::CategoryAdded{12, cp("καφές")},
+                                                     change::CategoryAdded{13, "x"}}}) {
+        for (size_t count = 0; count <= movements.size(); ++count) {
+            std::vector<Change> whole = before;
+            whole.push_back(change::MovementsAdded{
+                {movements.begin(), movements.begin() + static_cast<long>(count)}});
+            const std::vector<uint8_t> bytes = encodeChangesAddingMovements(before, visit(count));
+            EXPECT_EQ(bytes, encodeChanges(whole)) << before.size() << " " << count;
+            EXPECT_EQ(bytes.capacity(), bytes.size());
+        }
+    }
+}
+
 TEST(ChangeHistory, DamagedBytesAreRefused)
 {
     ChangeHistory history;

@@ -205,27 +205,25 @@ void removeImported(DataMod& data, const ImportUndo& undo)
 }
 
 // The movements an import added, as the book holds them, in the order they were added.
-std::vector<MovementValues> importedMovements(DataMod& data, const ImportUndo& undo)
+// Hands over the values of the imported movements one at a time, in the table's order:
+// a large import is not copied whole on its way into its step of the history.
+MovementVisitor importedMovements(DataMod& data, const ImportUndo& undo)
 {
-    std::vector<MovementValues> movements;
-    if (undo.movementBookmarks.empty())
-        return movements;
-    const MovementFields fields(data.LogTable);
-    const MovementFieldIndices indices{fields.date, fields.catNum, fields.receipt, fields.payment,
-                                       fields.description};
-    // Bookmarks grow with every record added: the import's are the largest, in order.
-    const int32_t first = undo.movementBookmarks.front();
-    movements.resize(undo.movementBookmarks.size());
-    data.LogTable.forEachStoredRecord([&](int, const RecordView& record) {
-        if (record.bookmark() < first)
+    return [&data, &undo](const std::function<void(const MovementValues&)>& take) {
+        if (undo.movementBookmarks.empty())
             return;
-        const auto at = std::lower_bound(undo.movementBookmarks.begin(),
-                                         undo.movementBookmarks.end(), record.bookmark());
-        if (at != undo.movementBookmarks.end() && *at == record.bookmark())
-            movements[static_cast<size_t>(at - undo.movementBookmarks.begin())] =
-                movementValuesOf(record, indices);
-    });
-    return movements;
+        const MovementFields fields(data.LogTable);
+        const MovementFieldIndices indices{fields.date, fields.catNum, fields.receipt,
+                                           fields.payment, fields.description};
+        // Bookmarks grow with every record added: the import's are the largest, in order.
+        const int32_t first = undo.movementBookmarks.front();
+        data.LogTable.forEachStoredRecord([&](int, const RecordView& record) {
+            if (record.bookmark() >= first &&
+                std::binary_search(undo.movementBookmarks.begin(), undo.movementBookmarks.end(),
+                                   record.bookmark()))
+                take(movementValuesOf(record, indices));
+        });
+    };
 }
 
 } // namespace
@@ -451,7 +449,8 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
 ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::string_view source)
 {
     ImportOutcome outcome;
-    std::vector<Change> changes;
+    std::vector<Change> changes; // the categories created
+    std::vector<uint8_t> step;   // those and the movements, encoded
     data.BulkChange([&] {
         try {
             CategoryIndex index(data.CatTable);
@@ -498,15 +497,15 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
                 outcome.receipts += row.receipt;
                 outcome.payments += row.payment;
             }
-            changes.emplace_back(change::MovementsAdded{importedMovements(data, outcome.undo)});
+            step = encodeChangesAddingMovements(changes, importedMovements(data, outcome.undo));
         } catch (...) {
             removeImported(data, outcome.undo);
             throw;
         }
     });
     if (outcome.imported > 0 || !outcome.categoriesCreated.empty()) {
-        data.RecordStep(describe::import(static_cast<size_t>(outcome.imported), source),
-                        std::move(changes));
+        data.RecordEncodedStep(describe::import(static_cast<size_t>(outcome.imported), source),
+                               std::move(step));
         outcome.undo.step = data.History.undoStep().serial;
     }
     return outcome;
