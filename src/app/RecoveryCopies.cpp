@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace tamisko {
 namespace {
@@ -64,11 +63,13 @@ std::vector<RecoveryCopy> pendingRecoveryCopies(const QString& folder)
         RecoveryCopy copy;
         copy.id = description.completeBaseName();
         copy.documentPath = recoveryFilePath(folder, copy.id, QStringLiteral(".tmk"));
-        auto lock =
-            std::make_shared<QLockFile>(recoveryFilePath(folder, copy.id, QStringLiteral(".lock")));
-        lock->setStaleLockTime(0);
+        // The book's rules judge the lock: a holder on another machine, even a clone of
+        // this one, may still be running; a lock file left empty by a power cut is not.
+        auto lock = std::make_shared<LockFile>(
+            QFile::encodeName(recoveryFilePath(folder, copy.id, QStringLiteral(".lock")))
+                .toStdString());
         // Held: the program that writes it is still running.
-        if (!lock->tryLock(0))
+        if (lock->tryLock() != LockFile::Result::Locked)
             continue;
         const QFileInfo document(copy.documentPath);
         if (!document.isFile()) {

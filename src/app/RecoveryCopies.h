@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/LockFile.h"
+
 #include <memory>
 #include <QDateTime>
 #include <QString>
 #include <vector>
-
-class QLockFile;
 
 namespace tamisko {
 
@@ -29,8 +29,8 @@ struct RecoveryCopy
     QString name;         // the document's name as the file menu knew it
     QDateTime written;
     RecoveredBook bookState = RecoveredBook::Untitled;
-    QDateTime bookModified;          // when the book was last written, if it exists
-    std::shared_ptr<QLockFile> lock; // held while the copy is being dealt with
+    QDateTime bookModified;         // when the book was last written, if it exists
+    std::shared_ptr<LockFile> lock; // held while the copy is being dealt with
 };
 
 // The name of a copy's files in the folder.

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QtDebug>
 
 namespace tamisko {
@@ -21,7 +20,7 @@ struct RecoveryWriter::Session
     std::mutex mutex; // guards book, name and lock between the two threads
     QString book;
     QString name;
-    std::shared_ptr<QLockFile> lock;
+    std::shared_ptr<LockFile> lock;
 
     // The newest copy waiting for the worker: one at most, however slow the writes, so
     // that a slow disk costs neither memory nor a queue of stale copies.
@@ -150,10 +149,9 @@ void RecoveryWriter::writeNow()
         QFile::setPermissions(session->folder,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (!session->lock) {
-            session->lock = std::make_shared<QLockFile>(
-                recoveryFilePath(session->folder, session->id, QStringLiteral(".lock")));
-            session->lock->setStaleLockTime(0);
-            session->lock->tryLock(0);
+            session->lock = std::make_shared<LockFile>(nativeName(
+                recoveryFilePath(session->folder, session->id, QStringLiteral(".lock"))));
+            session->lock->tryLock();
         }
         const QByteArray description = recoveryDescription(session->book, session->name).toUtf8();
         try {

@@ -565,6 +565,63 @@ TEST_F(RecoveryAtStart, ACopyOfARunningProgramIsNotOffered)
     EXPECT_EQ(recoveryFiles(u"*.tmk"_s).size(), 1);
 }
 
+// A lock left beside a copy is judged as a book's lock is: only a holder on this very
+// machine can be known to be gone, and a lock file that names no one is abandoned once
+// it is a few minutes old.
+struct LeftLockCase
+{
+    const char* name;
+    const char* hostName;  // null: this machine's
+    const char* machineId; // null: this machine's
+    bool empty;            // no holder written at all
+    int minutesOld;
+    bool offered;
+};
+
+class LockLeftBesideACopy : public RecoveryAtStart,
+                            public ::testing::WithParamInterface<LeftLockCase>
+{};
+
+TEST_P(LockLeftBesideACopy, IsTakenOverOnlyWhenItsHolderIsKnownToBeGone)
+{
+    const LeftLockCase& c = GetParam();
+    crashAfterAMovement();
+    const QStringList copies = recoveryFiles(u"*.tmk"_s);
+    ASSERT_EQ(copies.size(), 1);
+    const QString lockPath =
+        recovery() + u'/' + QFileInfo(copies.front()).completeBaseName() + u".lock"_s;
+    // This program's lock file, its lines changed: a process id of no running program.
+    QList<QByteArray> lines = QByteArray::fromStdString(lockFileContents()).split('\n');
+    ASSERT_GE(lines.size(), 5);
+    lines[0] = "999999";
+    lines[1] = "tamisko-crashed";
+    if (c.hostName)
+        lines[2] = c.hostName;
+    if (c.machineId)
+        lines[3] = c.machineId;
+    writeContents(lockPath, c.empty ? QByteArray() : lines.join('\n'));
+    std::filesystem::last_write_time(QFile::encodeName(lockPath).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::minutes(c.minutesOld));
+
+    dialogs.answerButton(QMessageBox::Ignore);
+    form->OfferRecovery();
+    EXPECT_EQ(dialogs.questions().size(), c.offered ? 1u : 0u);
+    EXPECT_EQ(recoveryFiles(u"*.tmk"_s).size(), 1); // the copy stays either way
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockLeftBesideACopy,
+    ::testing::Values(LeftLockCase{"ThisMachinesProgramGone", nullptr, nullptr, false, 0, true},
+                      // Cloned virtual machines share the id; the host name tells them apart.
+                      LeftLockCase{"ACloneOfThisMachine", "a-clone-elsewhere", nullptr, false, 0,
+                                   false},
+                      LeftLockCase{"SameNameOtherMachine", nullptr,
+                                   "00000000000000000000000000000001", false, 0, false},
+                      LeftLockCase{"EmptyAfterAPowerCut", nullptr, nullptr, true, 10, true},
+                      LeftLockCase{"EmptyBeingWritten", nullptr, nullptr, true, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RecoveryAtStart, ADescriptionLeftWithoutItsDocumentIsRemoved)
 {
     ASSERT_TRUE(QDir().mkpath(recovery()));
