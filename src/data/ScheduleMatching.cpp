@@ -1,6 +1,7 @@
 #include "data/ScheduleMatching.h"
 
 #include "data/DataMdl.h"
+#include "data/Errors.h"
 #include "data/MemTable.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace tamisko {
 namespace {
@@ -52,6 +54,19 @@ std::optional<double> amountAt(MemTable& log, int row, const char* field)
 {
     const Variant value = log.valueAt(row, log.fieldByName(field).index());
     return value.isNullOrEmpty() ? std::nullopt : std::optional<double>(value.toDouble());
+}
+
+// The movement an automatic schedule posts for an occurrence of that date.
+MovementValues postedValues(const Schedule& schedule, int32_t date)
+{
+    MovementValues values;
+    values.date = date;
+    values.catNum = schedule.catNum;
+    values.receipt = schedule.eispraxi;
+    values.payment = schedule.pliromi;
+    if (!schedule.perigrafi.empty())
+        values.description = schedule.perigrafi;
+    return values;
 }
 
 bool postedBy(MemTable& log, int row, const Schedule& schedule)
@@ -128,21 +143,83 @@ std::vector<std::optional<ScheduleMatch>> MatchScheduled(const std::vector<Sched
     return matches;
 }
 
-void SettleScheduleMatches(DataMod& data, const std::vector<StatementRow>& rows,
-                           const std::vector<std::optional<ScheduleMatch>>& matches,
-                           const std::vector<bool>& included)
+std::vector<Change> SettleScheduleMatches(DataMod& data, const std::vector<StatementRow>& rows,
+                                          const std::vector<std::optional<ScheduleMatch>>& matches,
+                                          const std::vector<bool>& included)
 {
     MemTable& log = data.LogTable;
-    for (size_t r = 0; r < rows.size() && r < matches.size(); ++r) {
-        if (!matches[r] || (r < included.size() && !included[r]))
-            continue;
-        const ScheduleMatch& match = *matches[r];
-        if (match.kind == ScheduleMatch::Kind::Pending) {
-            markHandled(data.Schedules.at(match.occurrence.schedule), match.occurrence.ruleDate);
-            continue;
+    const auto settles = [&](size_t r) {
+        return r < matches.size() && matches[r] && (r >= included.size() || included[r]);
+    };
+
+    // The auto-posted movements, found before anything changes: the row the matching saw
+    // when it still holds them, else the first other one of the same values.
+    struct Posted
+    {
+        size_t row;
+        MovementValues before;
+        int logRow = -1;
+    };
+    std::vector<Posted> posted;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (settles(r) && matches[r]->kind == ScheduleMatch::Kind::AutoPosted) {
+            const Occurrence& occurrence = matches[r]->occurrence;
+            posted.push_back(
+                {r, postedValues(data.Schedules.at(occurrence.schedule), occurrence.date)});
         }
-        const StatementRow& row = rows[r];
-        log.setRecNo(match.movementRow + 1);
+    }
+    if (!posted.empty()) {
+        const MovementFieldIndices fields{
+            log.fieldByName("Date").index(), log.fieldByName("CatNum").index(),
+            log.fieldByName("Eispraxi").index(), log.fieldByName("Pliromi").index(),
+            log.fieldByName("Perigrafi").index()};
+        std::unordered_map<std::string, std::vector<int>> rowsByKey;
+        std::string key;
+        for (const Posted& p : posted) {
+            movementKey(key, p.before);
+            rowsByKey.try_emplace(key);
+        }
+        log.forEachStoredRecord([&](int row, const RecordView& record) {
+            movementKey(key, record, fields);
+            if (const auto found = rowsByKey.find(key); found != rowsByKey.end())
+                found->second.push_back(row);
+        });
+        std::set<int> taken;
+        for (Posted& p : posted) {
+            movementKey(key, p.before);
+            const std::vector<int>& candidates = rowsByKey.at(key);
+            const int seen = matches[p.row]->movementRow;
+            if (std::find(candidates.begin(), candidates.end(), seen) != candidates.end() &&
+                !taken.contains(seen)) {
+                p.logRow = seen;
+            } else {
+                const auto free = std::find_if(candidates.begin(), candidates.end(),
+                                               [&](int row) { return !taken.contains(row); });
+                if (free == candidates.end())
+                    throw Error("The movement the schedule \"" +
+                                data.Schedules.at(matches[p.row]->occurrence.schedule).name +
+                                "\" posted is no longer in the book");
+                p.logRow = *free;
+            }
+            taken.insert(p.logRow);
+        }
+    }
+
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (settles(r) && matches[r]->kind == ScheduleMatch::Kind::Pending)
+            markHandled(data.Schedules.at(matches[r]->occurrence.schedule),
+                        matches[r]->occurrence.ruleDate);
+    }
+    std::vector<Change> changes;
+    for (const Posted& p : posted) {
+        const StatementRow& row = rows[p.row];
+        MovementValues after = p.before;
+        after.date = row.date;
+        after.receipt = row.eispraxi;
+        after.payment = row.pliromi;
+        if (after == p.before)
+            continue; // the bank's figures are the posted ones already
+        log.setRecNo(p.logRow + 1);
         log.edit();
         log.fieldByName("Date").setValue(Variant::fromDate(row.date));
         const auto set = [&](const char* field, const std::optional<double>& amount) {
@@ -152,7 +229,9 @@ void SettleScheduleMatches(DataMod& data, const std::vector<StatementRow>& rows,
         set("Eispraxi", row.eispraxi);
         set("Pliromi", row.pliromi);
         log.post();
+        changes.emplace_back(change::MovementChanged{p.before, std::move(after)});
     }
+    return changes;
 }
 
 } // namespace tamisko

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ChangeHistory.h"
 #include "data/Schedules.h"
 
 #include <cstdint>
@@ -48,12 +49,14 @@ std::vector<std::optional<ScheduleMatch>> MatchScheduled(const std::vector<Sched
 
 class DataMod;
 
-// Settles what the matched rows stand for, inside the import's bulk change and before
-// its rows are appended: a pending occurrence is marked handled (the row's movement is
-// its payment); an auto-posted movement takes the row's date and amount, and the row
-// must then not be imported. Rows not included are left alone.
-void SettleScheduleMatches(DataMod& data, const std::vector<StatementRow>& rows,
-                           const std::vector<std::optional<ScheduleMatch>>& matches,
-                           const std::vector<bool>& included);
+// Settles what the matched rows stand for, inside the import's bulk change: a pending
+// occurrence is marked handled (the row's movement, imported beside, is its payment); an
+// auto-posted movement takes the row's date and amount, and the row must then not be
+// imported. Rows not included are left alone. The auto-posted movements are found by
+// their values, wherever the log holds them now; when one is no longer there, nothing
+// changes and the Error goes on. Returns the movements' changes, for the history.
+std::vector<Change> SettleScheduleMatches(DataMod& data, const std::vector<StatementRow>& rows,
+                                          const std::vector<std::optional<ScheduleMatch>>& matches,
+                                          const std::vector<bool>& included);
 
 } // namespace tamisko

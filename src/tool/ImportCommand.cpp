@@ -153,6 +153,9 @@ Json outcomeJson(const ImportPreview& preview, const ImportOutcome& outcome)
     json["imported"] = outcome.imported;
     json["duplicates"] = preview.duplicateCount();
     json["possible_duplicates"] = preview.countOf(RowMark::PossibleDuplicate);
+    // Rows that were scheduled movements: pending ones settled by the imported movement,
+    // auto-posted ones given the bank's date and amount instead of a second movement.
+    json["scheduled"] = outcome.scheduled;
     json["invalid"] = linesJson(invalid); // the first ones, with their lines
     json["invalid_count"] = file.invalidRows();
     json["skipped_lines"] = linesJson(skipped);
@@ -238,13 +241,14 @@ int runImport(const Arguments& arguments, std::ostream& out)
     } catch (const ImportError& error) {
         throw Error(source + ": " + error.what());
     }
+    previewOptions.schedules = data.Schedules;
     const ImportPreview preview =
         previewImport(std::move(file), data.CatTable, data.LogTable, previewOptions);
     const ImportOutcome outcome =
         options.dryRun
             ? plannedOutcome(preview, data.CatTable)
             : applyImport(data, preview, std::filesystem::path(source).filename().string());
-    if (!options.dryRun && (outcome.imported > 0 || !exists)) {
+    if (!options.dryRun && (outcome.imported > 0 || outcome.scheduled > 0 || !exists)) {
         writeWithBackup(book, [&] {
             data.SaveDocument(book);
             return data.fileFingerprint();

@@ -863,6 +863,7 @@ void ImportForm::showPreviewStep()
         StepProgress progress(*ProgressBar, progressDelay_);
         PreviewOptions options;
         options.progress = progress.callback();
+        options.schedules = data_.Schedules;
         PreviewModel->setPreview(previewImport(file_, data_.CatTable, data_.LogTable, options));
     }
     QStringList names;
@@ -925,6 +926,8 @@ void ImportForm::updateCounts()
                        .arg(counts.invalid);
     if (counts.possibleDuplicates > 0)
         text += QStringLiteral(" · πιθανές διπλές: %1").arg(counts.possibleDuplicates);
+    if (counts.scheduled > 0)
+        text += QStringLiteral(" · προγραμματισμένες: %1").arg(counts.scheduled);
     if (file_.skippedLines > 0)
         text += QStringLiteral(" · παραλείπονται: %1").arg(file_.skippedLines);
     lblCounts->setText(text);
@@ -979,6 +982,9 @@ void ImportForm::btnOKClick()
         imported_([data = &data_, undo = outcome.undo] { undoImport(*data, undo); });
     }
     QString summary = QStringLiteral("Εισήχθησαν %1 κινήσεις.").arg(outcome.imported);
+    if (outcome.scheduled > 0)
+        summary += QStringLiteral("\nΠρογραμματισμένες κινήσεις που τακτοποιήθηκαν: %1.")
+                       .arg(outcome.scheduled);
     if (!outcome.categoriesCreated.empty())
         summary += QStringLiteral("\nΝέες κατηγορίες: %1.").arg(outcome.categoriesCreated.size());
     summary += QStringLiteral("\n\nΗ εισαγωγή αναιρείται από το μενού «Δεδομένα» με "

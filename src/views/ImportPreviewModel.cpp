@@ -18,6 +18,7 @@ const QColor kInvalidBackground(255, 224, 224);
 const QColor kInvalidText(150, 0, 0);
 const QColor kDuplicateBackground(232, 232, 232);
 const QColor kDuplicateText(110, 110, 110);
+const QColor kScheduledBackground(226, 238, 250);
 
 QString categorySourceText(CategorySource source)
 {
@@ -26,6 +27,8 @@ QString categorySourceText(CategorySource source)
         return QStringLiteral("Κατηγορία από το αρχείο");
     case CategorySource::Learned:
         return QStringLiteral("Κατηγορία παλαιότερων κινήσεων με την ίδια περιγραφή");
+    case CategorySource::Schedule:
+        return QStringLiteral("Κατηγορία της προγραμματισμένης κίνησης");
     case CategorySource::Default:
         break;
     }
@@ -43,6 +46,8 @@ QString markText(RowMark mark)
         return QStringLiteral("πιθανή διπλή");
     case RowMark::OpeningBalance:
         return QStringLiteral("αρχικό υπόλοιπο");
+    case RowMark::Scheduled:
+        return QStringLiteral("προγραμματισμένη");
     case RowMark::New:
         break;
     }
@@ -61,6 +66,7 @@ QString markExplanation(RowMark mark)
     case RowMark::OpeningBalance:
         return QStringLiteral("Το αρχικό υπόλοιπο του λογαριασμού μπαίνει μόνο σε κενό βιβλίο· "
                               "εισάγεται μόνο αν το σημειώσετε.");
+    case RowMark::Scheduled: // said with its occurrence (scheduledExplanation)
     case RowMark::New:
         break;
     }
@@ -93,6 +99,7 @@ ImportPreviewModel::Counts ImportPreviewModel::counts() const
         counts.included += row.include ? 1 : 0;
         counts.duplicates += row.mark == RowMark::Duplicate ? 1 : 0;
         counts.possibleDuplicates += row.mark == RowMark::PossibleDuplicate ? 1 : 0;
+        counts.scheduled += row.mark == RowMark::Scheduled && row.include ? 1 : 0;
     }
     return counts;
 }
@@ -110,6 +117,24 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const
 bool ImportPreviewModel::isValid(int row) const
 {
     return preview_.fileRow(preview_.rows[static_cast<size_t>(row)]).status == RowStatus::Valid;
+}
+
+// What the row settles: the occurrence, by its schedule's name and date.
+QString ImportPreviewModel::scheduledExplanation(const ScheduleMatch& match) const
+{
+    const size_t schedule = match.occurrence.schedule;
+    const QString name = schedule < preview_.scheduleNames.size()
+                             ? toQString(preview_.scheduleNames[schedule])
+                             : QString();
+    const QString date = toQString(formatDate(match.occurrence.date, settings_));
+    if (match.kind == ScheduleMatch::Kind::AutoPosted)
+        return QStringLiteral("Η προγραμματισμένη κίνηση «%1» της %2 είναι ήδη καταχωρισμένη· "
+                              "παίρνει την ημέρα και το ποσό της τράπεζας και δεν εισάγεται "
+                              "δεύτερη φορά.")
+            .arg(name, date);
+    return QStringLiteral("Πληρώνει την προγραμματισμένη κίνηση «%1» της %2· εισάγεται και η "
+                          "προγραμματισμένη σημειώνεται ως καταχωρισμένη.")
+        .arg(name, date);
 }
 
 QString ImportPreviewModel::amountText(double amount) const
@@ -154,6 +179,8 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (!valid)
             return QString::fromStdString(row.reason);
+        if (const ScheduleMatch* match = preview_.scheduleMatch(item))
+            return scheduledExplanation(*match);
         if (const QString explanation = markExplanation(item.mark); !explanation.isEmpty())
             return explanation;
         if (column == Category)
@@ -162,13 +189,15 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         if (!valid)
             return QBrush(kInvalidBackground);
+        if (item.mark == RowMark::Scheduled)
+            return QBrush(kScheduledBackground);
         if (item.mark != RowMark::New)
             return QBrush(kDuplicateBackground);
         return {};
     case Qt::ForegroundRole:
         if (!valid)
             return QBrush(kInvalidText);
-        if (item.mark != RowMark::New)
+        if (item.mark != RowMark::New && item.mark != RowMark::Scheduled)
             return QBrush(kDuplicateText);
         return {};
     case Qt::TextAlignmentRole:

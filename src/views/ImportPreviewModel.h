@@ -12,7 +12,8 @@ namespace tamisko {
 // Every row of an import as it would go into the book, for a table view: a statement
 // can have 100,000 rows, so the cells are computed when the view asks for them. A valid
 // row can be ticked in or out and sent to another category; an invalid row says why in
-// its tooltip; a duplicate comes unticked and marked.
+// its tooltip; a duplicate comes unticked and marked; a scheduled movement paid comes
+// ticked and marked "προγραμματισμένη", its occurrence named in the tooltip.
 class ImportPreviewModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
         int included = 0;
         int duplicates = 0;
         int possibleDuplicates = 0;
+        int scheduled = 0; // included rows that are scheduled movements
         int invalid = 0;
     };
 
@@ -64,6 +66,7 @@ signals:
 private:
     bool isValid(int row) const;
     QString amountText(double amount) const;
+    QString scheduledExplanation(const ScheduleMatch& match) const;
 
     RegionalSettings settings_;
     import::ImportPreview preview_;

@@ -3,8 +3,10 @@
 #include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/DayNumber.h"
+#include "data/Format.h"
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
+#include "data/ScheduledPosting.h"
 #include "TestFiles.h"
 
 #include <gmock/gmock.h>
@@ -325,6 +327,142 @@ TEST_F(ImportPlanTest, InvalidRowsAreNeverIncluded)
     ASSERT_EQ(p.rows.size(), 2u);
     p.rows[1].include = true; // even when asked
     EXPECT_EQ(applyImport(data, p).imported, 1);
+}
+
+// The rent posted by itself on the 1st (January and February posted), the electricity
+// bill reminded on the 12th (January handled, February pending).
+class ScheduledImport : public ImportPlanTest
+{
+protected:
+    ScheduledImport()
+    {
+        Schedule rent;
+        rent.name = cp("Ενοίκιο");
+        rent.catNum = catNum("ενοίκιο");
+        rent.pliromi = 400;
+        rent.perigrafi = "rent";
+        rent.start = static_cast<int32_t>(day(1));
+        rent.rule = "FREQ=MONTHLY";
+        rent.mode = ScheduleMode::Auto;
+        Schedule bill;
+        bill.name = cp("ΔΕΗ");
+        bill.catNum = catNum("ΔΕΗ");
+        bill.pliromi = 80;
+        bill.start = static_cast<int32_t>(day(12));
+        bill.rule = "FREQ=MONTHLY";
+        bill.handledThrough = bill.start;
+        data.Schedules = {rent, bill};
+        PostAutomaticOccurrences(data, static_cast<int32_t>(day(36))); // 5 February
+        options.schedules = data.Schedules;
+    }
+
+    // Every movement as "date category payment text", in the log's order.
+    std::vector<std::string> movements()
+    {
+        std::vector<std::string> lines;
+        for (data.LogTable.first(); !data.LogTable.eof(); data.LogTable.next()) {
+            lines.push_back(isoDate(data.LogTable.fieldByName("Date").asFloat()) + " " +
+                            utf8(data.LogTable.fieldByName("Category").asString()) + " " +
+                            formatFixed(data.LogTable.fieldByName("Pliromi").asFloat(), 2, '.') +
+                            " " + utf8(data.LogTable.fieldByName("Perigrafi").asString()));
+        }
+        return lines;
+    }
+
+    PreviewOptions options;
+};
+
+TEST_F(ScheduledImport, RowsThatPayScheduledMovementsSettleThemOnceAndUndoTakesItBack)
+{
+    ASSERT_EQ(data.LogTable.recordCount(), 2);
+    const std::vector<std::string> posted = movements();
+    const std::vector<Schedule> schedulesBefore = data.Schedules;
+    const std::string statement = "Date;Description;Amount\n"
+                                  "01/02/2024;ΜΕΤΑΦΟΡΑ ΕΝΟΙΚΙΟΥ;-400,00\n"
+                                  "03/01/2024;ΜΕΤΑΦΟΡΑ ΕΝΟΙΚΙΟΥ;-410,00\n"
+                                  "13/02/2024;ΛΟΓΑΡΙΑΣΜΟΣ ΡΕΥΜΑΤΟΣ;-84,00\n"
+                                  "13/02/2024;ΣΟΥΠΕΡ ΜΑΡΚΕΤ;-84,00\n"
+                                  "20/02/2024;ΔΕΗ;-84,00\n";
+    const ImportPreview p = preview(statement, options);
+    struct Expected
+    {
+        RowMark mark;
+        const char* category;
+        std::optional<ScheduleMatch::Kind> kind;
+    };
+    using Kind = ScheduleMatch::Kind;
+    const Expected expected[] = {
+        // The same day and amount as the posted rent: that movement, not a duplicate.
+        {RowMark::Scheduled, "ενοίκιο", Kind::AutoPosted},
+        {RowMark::Scheduled, "ενοίκιο", Kind::AutoPosted}, // January's, two days late, 2.5 % more
+        {RowMark::Scheduled, "ΔΕΗ", Kind::Pending},        // 5 % more, a day late
+        {RowMark::New, "άλλα έξοδα", std::nullopt},        // the bill is paid once
+        {RowMark::New, "άλλα έξοδα", std::nullopt},        // eight days late
+    };
+    ASSERT_EQ(p.rows.size(), std::size(expected));
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.rows[i].mark, expected[i].mark);
+        EXPECT_TRUE(p.rows[i].include);
+        EXPECT_EQ(utf8(p.categoryOf(p.rows[i])), expected[i].category);
+        const ScheduleMatch* match = p.scheduleMatch(p.rows[i]);
+        ASSERT_EQ(match != nullptr, expected[i].kind.has_value());
+        if (match) {
+            EXPECT_EQ(match->kind, *expected[i].kind);
+        }
+    }
+    EXPECT_EQ(p.rows[2].source, CategorySource::Schedule);
+    EXPECT_EQ(utf8(p.scheduleNames.at(1)), "ΔΕΗ");
+    const ImportOutcome planned = plannedOutcome(p, data.CatTable);
+    EXPECT_EQ(planned.imported, 3);
+    EXPECT_EQ(planned.scheduled, 3);
+
+    const ImportOutcome outcome = applyImport(data, p, "statement.csv");
+    EXPECT_EQ(outcome.imported, 3);
+    EXPECT_EQ(outcome.scheduled, 3);
+    EXPECT_THAT(movements(), ::testing::ElementsAre("2024-01-03 ενοίκιο 410.00 rent",
+                                                    "2024-02-01 ενοίκιο 400.00 rent",
+                                                    "2024-02-13 ΔΕΗ 84.00 ΛΟΓΑΡΙΑΣΜΟΣ ΡΕΥΜΑΤΟΣ",
+                                                    "2024-02-13 άλλα έξοδα 84.00 ΣΟΥΠΕΡ ΜΑΡΚΕΤ",
+                                                    "2024-02-20 άλλα έξοδα 84.00 ΔΕΗ"));
+    EXPECT_EQ(data.Schedules[1].handledThrough, static_cast<int32_t>(day(43))); // 12 February
+    EXPECT_EQ(data.Schedules[0], schedulesBefore[0]);
+    EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), -(410 + 400 + 3 * 84));
+
+    // The same statement again: nothing new, nothing settled twice.
+    const ImportPreview again = preview(statement, options);
+    EXPECT_EQ(plannedOutcome(again, data.CatTable).imported, 0);
+
+    ASSERT_TRUE(data.Undo());
+    EXPECT_EQ(movements(), posted);
+    EXPECT_EQ(data.Schedules, schedulesBefore);
+    EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), -800);
+    ASSERT_TRUE(data.Redo());
+    EXPECT_EQ(data.LogTable.recordCount(), 5);
+    EXPECT_EQ(data.Schedules[1].handledThrough, static_cast<int32_t>(day(43)));
+}
+
+TEST_F(ScheduledImport, OnlyRowsOfTheScheduleCategoryAndTickedOnesSettle)
+{
+    ImportPreview p = preview("Date;Description;Amount;Category\n"
+                              "13/02/2024;a;-84,00;ΟΤΕ\n"  // the file's category is another
+                              "02/01/2024;b;-400,00;Νέα\n" // a category the book lacks
+                              "14/02/2024;c;-80,00;δεη\n"  // the schedule's category
+                              "02/02/2024;d;-400,00;ενοίκιο\n",
+                              options);
+    EXPECT_EQ(p.rows[0].mark, RowMark::New);
+    EXPECT_EQ(p.rows[1].mark, RowMark::New);
+    EXPECT_EQ(p.rows[2].mark, RowMark::Scheduled);
+    EXPECT_EQ(p.rows[3].mark, RowMark::Scheduled);
+    p.rows[3].include = false; // the user keeps the rent as it was posted
+    const ImportOutcome outcome = applyImport(data, p);
+    EXPECT_EQ(outcome.scheduled, 1);
+    EXPECT_EQ(outcome.imported, 3);
+    EXPECT_EQ(data.Schedules[1].handledThrough, static_cast<int32_t>(day(43)));
+    EXPECT_EQ(movements()[1], "2024-02-01 ενοίκιο 400.00 rent");
+
+    // Without schedules no row is looked at as one.
+    EXPECT_EQ(preview("Date;Description;Amount\n13/03/2024;a;-80,00\n").rows[0].mark, RowMark::New);
 }
 
 } // namespace

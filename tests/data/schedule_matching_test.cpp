@@ -1,5 +1,6 @@
 #include "data/Cp1253.h"
 #include "data/DataMdl.h"
+#include "data/Errors.h"
 #include "data/Format.h"
 #include "data/ScheduledPosting.h"
 #include "data/ScheduleMatching.h"
@@ -102,15 +103,38 @@ TEST_F(ScheduleMatching, EachOccurrenceOnceTheNearestFirstAndSettled)
     ASSERT_TRUE(matches[2]);
     EXPECT_FALSE(matches[3]); // one rent movement, taken by the nearer row
 
-    data.BulkChange([&] { SettleScheduleMatches(data, rows, matches, {true, true, true, true}); });
+    // The log sorted meanwhile: the posted rent is found by its values, not its old row.
+    data.LogTable.sortByFields("Date", mtcoDescending);
+    std::vector<Change> changes;
+    data.BulkChange([&] {
+        changes = SettleScheduleMatches(data, rows, matches, {true, true, true, true});
+    });
     EXPECT_EQ(data.Schedules[0].handledThrough, day("2024-03-12"));
     EXPECT_EQ(data.LogTable.recordCount(), 3); // no second rent
-    const int movedRow = matches[2]->movementRow;
-    const Field& date = data.LogTable.fieldByName("Date");
-    EXPECT_EQ(isoDate(data.LogTable.valueAt(movedRow, date.index()).toDouble()), "2024-03-02");
-    EXPECT_EQ(
-        data.LogTable.valueAt(movedRow, data.LogTable.fieldByName("Pliromi").index()).toDouble(),
-        410);
+    ASSERT_EQ(changes.size(), 1u);
+    const auto& moved = std::get<change::MovementChanged>(changes[0]);
+    EXPECT_EQ(isoDate(moved.before.date), "2024-03-01");
+    EXPECT_EQ(moved.before.payment, 400);
+    EXPECT_EQ(isoDate(moved.after.date), "2024-03-02");
+    EXPECT_EQ(moved.after.payment, 410);
+    std::vector<std::string> rents;
+    const int date = data.LogTable.fieldByName("Date").index();
+    const int amount = data.LogTable.fieldByName("Pliromi").index();
+    for (int row = 0; row < data.LogTable.rowCount(); ++row)
+        rents.push_back(isoDate(data.LogTable.valueAt(row, date).toDouble()) + " " +
+                        formatFixed(data.LogTable.valueAt(row, amount).toDouble(), 0, '.'));
+    EXPECT_EQ(rents,
+              (std::vector<std::string>{"2024-03-02 410", "2024-02-01 400", "2024-01-01 400"}));
+
+    // A movement gone since the matching: nothing changes, the pending bill neither.
+    data.Schedules[0].handledThrough = day("2024-02-12");
+    const std::vector<Schedule> before = data.Schedules;
+    EXPECT_THROW(data.BulkChange([&] {
+        SettleScheduleMatches(data, {payment("2024-03-12", 80), payment("2024-03-02", 410)},
+                              {matches[1], matches[2]}, {});
+    }),
+                 Error);
+    EXPECT_EQ(data.Schedules, before);
     EXPECT_EQ(data.Balance, -1210);
 }
 

@@ -97,6 +97,58 @@ TEST_F(ImportCommandTest, ImportsIntoTheSampleAndNothingTheSecondTime)
     EXPECT_EQ(readFile(book), written);
 }
 
+TEST_F(ImportCommandTest, RowsThatPayScheduledMovementsSettleThemInsteadOfPostingTwice)
+{
+    // The rent posted by itself on 3/2/2025 (1/2 a Saturday); the electricity bill of
+    // 28/2 still pending.
+    const std::string json =
+        R"({"categories": [{"CatNum": 14, "Category": "ΔΕΗ"}, )"
+        R"({"CatNum": 18, "Category": "ενοίκιο"}], "movements": [{"Date": "2025-02-03", )"
+        R"("CatNum": 18, "Eispraxi": null, "Pliromi": 400.0, "Perigrafi": "σπίτι"}], )"
+        R"("schedules": [{"name": "Ενοίκιο", "CatNum": 18, "Eispraxi": null, )"
+        R"("Pliromi": 400.0, "Perigrafi": "σπίτι", "start": "2025-01-01", )"
+        R"("rule": "FREQ=MONTHLY;BYMONTHDAY=1", "shift": "after", "mode": "auto", "ahead": 0, )"
+        R"("handledThrough": "2025-02-01", "handledLater": [], "moved": []}, )"
+        R"({"name": "ΔΕΗ", "CatNum": 14, "Eispraxi": null, "Pliromi": 85.5, "Perigrafi": "", )"
+        R"("start": "2025-02-28", "rule": "FREQ=MONTHLY", "shift": "none", "mode": "remind", )"
+        R"("ahead": 5, "handledThrough": null, "handledLater": [], "moved": []}]})";
+    writeFile(dir.file("book.json"), Bytes(json.begin(), json.end()));
+    const std::string book = dir.file("book.tmk");
+    ASSERT_EQ(runTool({"create", dir.file("book.json"), book}).status, 0);
+    const std::string file = statement("Ημερομηνία;Περιγραφή;Ποσό\n"
+                                       "04/02/2025;ΠΑΓΙΑ ΕΝΤΟΛΗ ΕΝΟΙΚΙΟ;-400,00\n"
+                                       "03/03/2025;ΗΛΕΚΤΡΟΝΙΚΗ ΠΛΗΡΩΜΗ;-88,00\n"
+                                       "05/03/2025;ΚΑΦΕ;-3,50\n");
+
+    const Bytes original = readFile(book);
+    const ToolRun dry = runTool({"import", book, file, "--dry-run"});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(parsed(dry)["scheduled"], 2);
+    EXPECT_EQ(parsed(dry)["imported"], 2);
+    EXPECT_EQ(readFile(book), original);
+
+    const ToolRun run = runTool({"import", book, file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(parsed(run)["scheduled"], 2);
+    EXPECT_EQ(parsed(run)["imported"], 2);
+    EXPECT_EQ(parsed(run)["payments"], 91.5);
+    const nlohmann::json document = dump(book);
+    std::vector<std::string> movements;
+    for (const auto& movement : document["movements"])
+        movements.push_back(movement["Date"].get<std::string>() + " " +
+                            movement["Perigrafi"].get<std::string>());
+    // The rent once, on the bank's date; the bill's movement in the bill's category.
+    EXPECT_THAT(movements,
+                ::testing::ElementsAre("2025-02-04 σπίτι", "2025-03-03 ΗΛΕΚΤΡΟΝΙΚΗ ΠΛΗΡΩΜΗ",
+                                       "2025-03-05 ΚΑΦΕ"));
+    EXPECT_EQ(document["movements"][1]["CatNum"], 14);
+    EXPECT_EQ(document["schedules"][1]["handledThrough"], "2025-02-28");
+
+    const ToolRun again = runTool({"import", book, file});
+    EXPECT_EQ(parsed(again)["imported"], 0);
+    EXPECT_EQ(parsed(again)["scheduled"], 0);
+}
+
 TEST_F(ImportCommandTest, DryRunChangesNothing)
 {
     const std::string book = copyOf(kPlainSample);

@@ -4,6 +4,7 @@
 #include "data/Cp1253.h"
 #include "data/DayNumber.h"
 #include "data/import/ImportPlan.h"
+#include "data/ScheduledPosting.h"
 #include "kinisi_fixture.h"
 #include "platform/ProfileFile.h"
 #include "views/ImportFrm.h"
@@ -374,6 +375,61 @@ TEST_F(ImportWindow, TheSameStatementTwiceImportsNothingTheSecondTime)
     form.btnOKClick();
     EXPECT_EQ(data.LogTable.recordCount(), 3);
     EXPECT_EQ(imports, 1);
+}
+
+TEST_F(ImportWindow, ScheduledMovementsAreMarkedAndSettledNotPostedTwice)
+{
+    // The salary posted by itself on the 5th; the electricity bill reminded on the 10th.
+    Schedule salary;
+    salary.name = cp("Μισθός");
+    salary.catNum = catNum("μισθός");
+    salary.eispraxi = 1250;
+    salary.perigrafi = cp("μισθός");
+    salary.start = static_cast<int32_t>(day(2024, 3, 5));
+    salary.rule = "FREQ=MONTHLY";
+    salary.mode = ScheduleMode::Auto;
+    Schedule bill;
+    bill.name = cp("Ρεύμα");
+    bill.catNum = catNum("ΔΕΗ");
+    bill.pliromi = 78;
+    bill.start = static_cast<int32_t>(day(2024, 3, 10));
+    bill.rule = "FREQ=MONTHLY";
+    data.Schedules = {salary, bill};
+    PostAutomaticOccurrences(data, static_cast<int32_t>(day(2024, 3, 6)));
+    ASSERT_EQ(data.LogTable.recordCount(), 1);
+
+    ASSERT_TRUE(open(kStatement));
+    form.btnNextClick();
+    ASSERT_TRUE(form.isPreviewStep());
+    for (const int row : {1, 3}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(row, Column::Include).toString(), "προγραμματισμένη");
+        EXPECT_EQ(cell(row, Column::Include, Qt::CheckStateRole), Qt::Checked);
+        EXPECT_TRUE(cell(row, Column::Date, Qt::BackgroundRole).isValid());
+        EXPECT_FALSE(cell(row, Column::Date, Qt::ForegroundRole).isValid());
+    }
+    EXPECT_EQ(cell(1, Column::Category).toString(), "μισθός");
+    EXPECT_EQ(cell(3, Column::Category).toString(), "ΔΕΗ");
+    EXPECT_EQ(cell(1, Column::Description, Qt::ToolTipRole).toString(),
+              "Η προγραμματισμένη κίνηση «Μισθός» της 5/3/2024 είναι ήδη καταχωρισμένη· "
+              "παίρνει την ημέρα και το ποσό της τράπεζας και δεν εισάγεται δεύτερη φορά.");
+    EXPECT_EQ(cell(3, Column::Description, Qt::ToolTipRole).toString(),
+              "Πληρώνει την προγραμματισμένη κίνηση «Ρεύμα» της 10/3/2024· εισάγεται και η "
+              "προγραμματισμένη σημειώνεται ως καταχωρισμένη.");
+    EXPECT_EQ(form.lblCounts->text(), "Κινήσεις: 4 · για εισαγωγή: 3 · ήδη στο βιβλίο: 0 · "
+                                      "άκυρες: 1 · προγραμματισμένες: 2 · παραλείπονται: 3");
+
+    form.btnOKClick();
+    EXPECT_EQ(data.LogTable.recordCount(), 3); // the salary once, the market, the bill
+    EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), 1250 - 45.20 - 80);
+    EXPECT_EQ(data.Schedules[1].handledThrough, bill.start);
+    EXPECT_TRUE(dialogs.lastQuestion().message().text.startsWith(
+        "Εισήχθησαν 2 κινήσεις.\nΠρογραμματισμένες κινήσεις που τακτοποιήθηκαν: 2."));
+
+    ASSERT_TRUE(undoImport);
+    undoImport();
+    EXPECT_EQ(data.LogTable.recordCount(), 1);
+    EXPECT_FALSE(data.Schedules[1].handledThrough);
 }
 
 TEST_F(ImportWindow, TheConfirmedMappingIsRememberedForTheSameHeader)

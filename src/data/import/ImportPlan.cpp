@@ -226,6 +226,57 @@ MovementVisitor importedMovements(DataMod& data, const ImportUndo& undo)
     };
 }
 
+// Marks the rows that are occurrences of the schedules paid: new rows, and rows that may
+// be duplicates when the occurrence was posted by itself (then the movement they
+// resemble is likely that one). A row whose file names a category the book lacks is no
+// schedule's. The rows take the schedule's category.
+template<typename BookOrNew>
+void markScheduled(ImportPreview& preview, const std::vector<Schedule>& schedules,
+                   const CategoryIndex& index, MemTable& movements, BookOrNew&& bookOrNew)
+{
+    if (schedules.empty())
+        return;
+    std::vector<StatementRow> statement;
+    std::vector<size_t> previewRows;
+    for (size_t i = 0; i < preview.rows.size(); ++i) {
+        const PreviewRow& item = preview.rows[i];
+        const ImportRow& row = preview.fileRow(item);
+        if (row.status != RowStatus::Valid || row.openingBalance ||
+            (item.mark != RowMark::New && item.mark != RowMark::PossibleDuplicate))
+            continue;
+        StatementRow candidate{static_cast<int32_t>(row.date),
+                               row.receipt != 0 ? std::optional<double>(row.receipt) : std::nullopt,
+                               row.payment != 0 ? std::optional<double>(row.payment) : std::nullopt,
+                               std::nullopt};
+        if (item.source == CategorySource::File) {
+            const auto* entry = index.find(preview.categoryOf(item));
+            if (!entry)
+                continue;
+            candidate.catNum = entry->catNum;
+        }
+        statement.push_back(candidate);
+        previewRows.push_back(i);
+    }
+    const auto matches = MatchScheduled(schedules, statement, movements);
+    for (size_t m = 0; m < matches.size(); ++m) {
+        PreviewRow& item = preview.rows[previewRows[m]];
+        if (!matches[m] || (item.mark == RowMark::PossibleDuplicate &&
+                            matches[m]->kind != ScheduleMatch::Kind::AutoPosted))
+            continue;
+        item.mark = RowMark::Scheduled;
+        const Schedule& schedule = schedules[matches[m]->occurrence.schedule];
+        if (const auto name = index.nameByNumber.find(schedule.catNum);
+            name != index.nameByNumber.end() && item.source != CategorySource::File) {
+            item.category = bookOrNew(name->second);
+            item.source = CategorySource::Schedule;
+        }
+        preview.scheduleMatches.emplace(item.row, *matches[m]);
+    }
+    preview.scheduleNames.reserve(schedules.size());
+    for (const Schedule& schedule : schedules)
+        preview.scheduleNames.push_back(schedule.name);
+}
+
 } // namespace
 
 const std::string& ImportPreview::categoryOf(const PreviewRow& row) const
@@ -250,6 +301,14 @@ int32_t ImportPreview::categoryIndex(std::string_view name)
 void ImportPreview::setCategory(PreviewRow& row, std::string_view name)
 {
     row.category = name.empty() ? kNoCategory : categoryIndex(name);
+}
+
+const ScheduleMatch* ImportPreview::scheduleMatch(const PreviewRow& row) const
+{
+    if (row.mark != RowMark::Scheduled)
+        return nullptr;
+    const auto found = scheduleMatches.find(row.row);
+    return found == scheduleMatches.end() ? nullptr : &found->second;
 }
 
 int ImportPreview::includedCount() const
@@ -417,10 +476,11 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
         if (BookMovements* same = movementsOf(row); same && same->takeAny())
             item.mark = RowMark::PossibleDuplicate;
     }
+    markScheduled(preview, options.schedules, index, movements, bookOrNew);
     for (PreviewRow& item : preview.rows) {
         if (preview.fileRow(item).status != RowStatus::Valid)
             continue;
-        item.include = item.mark == RowMark::New ||
+        item.include = item.mark == RowMark::New || item.mark == RowMark::Scheduled ||
                        (options.keepDuplicates && (item.mark == RowMark::Duplicate ||
                                                    item.mark == RowMark::PossibleDuplicate));
     }
@@ -438,6 +498,11 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
     for (const PreviewRow& row : preview.rows) {
         if (!row.include || preview.fileRow(row).status != RowStatus::Valid)
             continue;
+        if (const ScheduleMatch* match = preview.scheduleMatch(row)) {
+            ++outcome.scheduled;
+            if (match->kind == ScheduleMatch::Kind::AutoPosted)
+                continue;
+        }
         ++outcome.imported;
         outcome.receipts += preview.fileRow(row).receipt;
         outcome.payments += preview.fileRow(row).payment;
@@ -449,8 +514,9 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
 ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::string_view source)
 {
     ImportOutcome outcome;
-    std::vector<Change> changes; // the categories created
-    std::vector<uint8_t> step;   // those and the movements, encoded
+    std::vector<Change> changes; // the categories created, the scheduled movements settled
+    std::vector<uint8_t> step;   // those and the movements added, encoded
+    const std::optional<std::vector<uint8_t>> schedulesBefore = data.Part(kSchedulesPart);
     data.BulkChange([&] {
         try {
             CategoryIndex index(data.CatTable);
@@ -478,11 +544,22 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
             const auto amount = [](double value) {
                 return value == 0 ? StoredValue::null() : StoredValue::ofNumber(value);
             };
+            std::vector<StatementRow> settled;
+            std::vector<std::optional<ScheduleMatch>> matches;
             for (const PreviewRow& item : preview.rows) {
                 const ImportRow& row = preview.fileRow(item);
                 const std::string& category = preview.categoryOf(item);
                 if (!item.include || row.status != RowStatus::Valid || category.empty())
                     continue;
+                if (const ScheduleMatch* match = preview.scheduleMatch(item)) {
+                    settled.push_back({static_cast<int32_t>(row.date),
+                                       row.receipt != 0 ? std::optional(row.receipt) : std::nullopt,
+                                       row.payment != 0 ? std::optional(row.payment) : std::nullopt,
+                                       std::nullopt});
+                    matches.emplace_back(*match);
+                    if (match->kind == ScheduleMatch::Kind::AutoPosted)
+                        continue; // the posted movement takes the row's date and amount
+                }
                 const StoredValue values[] = {
                     StoredValue::ofNumber(row.date),
                     StoredValue::ofInteger(numbers.at(fold(category, true))),
@@ -497,13 +574,22 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
                 outcome.receipts += row.receipt;
                 outcome.payments += row.payment;
             }
+            if (!matches.empty()) {
+                for (Change& change : SettleScheduleMatches(data, settled, matches, {}))
+                    changes.push_back(std::move(change));
+                changes.emplace_back(change::PartChanged{kSchedulesPart, schedulesBefore,
+                                                         data.Part(kSchedulesPart)});
+                outcome.scheduled = static_cast<int>(matches.size());
+            }
+            // The added movements come last in the step: a redo settles the scheduled
+            // movements before they are there, so that none of them is taken for one.
             step = encodeChangesAddingMovements(changes, importedMovements(data, outcome.undo));
         } catch (...) {
             removeImported(data, outcome.undo);
             throw;
         }
     });
-    if (outcome.imported > 0 || !outcome.categoriesCreated.empty()) {
+    if (outcome.imported > 0 || outcome.scheduled > 0 || !outcome.categoriesCreated.empty()) {
         data.RecordEncodedStep(describe::import(static_cast<size_t>(outcome.imported), source),
                                std::move(step));
         outcome.undo.step = data.History.undoStep().serial;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/import/ImportFile.h"
+#include "data/ScheduleMatching.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tamisko {
@@ -20,19 +22,21 @@ enum class CategorySource
     File,    // the file names it (an existing category, or a new one)
     Learned, // the category earlier movements of the same description use most
     Default, // "άλλα έξοδα" for payments, "άλλα έσοδα" for receipts, or the user's pick
+    Schedule, // the scheduled movement the row pays
 };
 
 inline constexpr int32_t kNoCategory = -1;
 
-// What the book already holds of a row. New marks may follow (a match with a movement
-// the book expects), so code that shows marks handles every value it knows and shows
-// the others as New.
+// What the book already holds or expects of a row. New marks may follow, so code that
+// shows marks handles every value it knows and shows the others as New.
 enum class RowMark : uint8_t
 {
     New,
     Duplicate,         // a movement of the book has its date, amount and text
     PossibleDuplicate, // a movement of the book has its date and amount, not its text
     OpeningBalance,    // the account's opening balance, left out of a book with movements
+    Scheduled,         // an occurrence of a schedule, pending or posted by itself: the same
+                       // bill (ImportPreview::scheduleMatch)
 };
 
 // A row of the preview; its category (ImportPreview::setCategory) and `include` are the
@@ -54,7 +58,9 @@ struct PreviewOptions
     // "άλλα έξοδα" for payments and "άλλα έσοδα" for receipts.
     std::string fallbackCategory;
     bool keepDuplicates = false; // include the duplicates, certain and possible, too
-    Progress progress;           // movements of the book checked, of all of them
+    // The book's schedules: rows that are their occurrences paid are marked Scheduled.
+    std::vector<Schedule> schedules;
+    Progress progress; // movements of the book checked, of all of them
 };
 
 // The file's rows as they would go into the book.
@@ -65,6 +71,10 @@ struct ImportPreview
     // The categories the rows go to (cp1253, at most 30 characters), each once: the
     // book's spelling for those it has.
     std::vector<std::string> categoryNames;
+    // The occurrences the Scheduled rows stand for, by ImportFile row, and the names of the
+    // schedules (cp1253) in the book's order.
+    std::unordered_map<uint32_t, ScheduleMatch> scheduleMatches;
+    std::vector<std::string> scheduleNames;
 
     const ImportRow& fileRow(const PreviewRow& row) const { return file.rows[row.row]; }
     // The row's category; empty for an invalid row.
@@ -74,6 +84,8 @@ struct ImportPreview
     void setCategory(PreviewRow& row, std::string_view name);
     // The index of the name in categoryNames, added when missing.
     int32_t categoryIndex(std::string_view name);
+    // The occurrence of a Scheduled row; null for the others.
+    const ScheduleMatch* scheduleMatch(const PreviewRow& row) const;
     int includedCount() const;
     int countOf(RowMark mark) const;
     int duplicateCount() const { return countOf(RowMark::Duplicate); }
@@ -91,7 +103,11 @@ const std::string& openingBalanceCategory(); // cp1253
 // another mapping), left out unless the user ticks it. Each movement of the book
 // answers one row: with two such movements and three such rows, the third is new. A
 // row the file repeats under the bank's same transaction id is a duplicate too. An
-// opening balance comes in only into an empty book.
+// opening balance comes in only into an empty book. A row that is an occurrence of one of
+// the schedules paid (MatchScheduled) is Scheduled, in the schedule's category: a pending
+// occurrence is settled by the row's movement, an auto-posted one takes the row's date and
+// amount instead of a second movement; a row that only may be a duplicate is Scheduled
+// only as an auto-posted occurrence, which is likely the movement it resembles.
 ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& movements,
                             const PreviewOptions& options = {});
 
@@ -105,12 +121,17 @@ struct ImportUndo
     std::vector<int32_t> movementBookmarks;
     std::vector<int32_t> categoryBookmarks;
     uint64_t step = 0; // the import's step in the book's history
-    bool empty() const { return movementBookmarks.empty() && categoryBookmarks.empty(); }
+    bool empty() const
+    {
+        return step == 0 && movementBookmarks.empty() && categoryBookmarks.empty();
+    }
 };
 
 struct ImportOutcome
 {
-    int imported = 0;
+    int imported = 0;         // movements added
+    int scheduled = 0;        // occurrences settled: pending ones marked done by an imported
+                              // movement, auto-posted ones given the bank's date and amount
     long double receipts = 0; // sums of what was imported
     long double payments = 0;
     std::vector<std::string> categoriesCreated; // cp1253
@@ -121,7 +142,8 @@ struct ImportOutcome
 ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories);
 
 // Puts the included rows into the book in one bulk step: the views suspended, the
-// missing categories created, the movements appended, the document marked modified
+// missing categories created, the movements appended, the scheduled occurrences
+// settled (SettleScheduleMatches), the document marked modified
 // once and the summary recomputed once. All or nothing: a failure takes back what was
 // added and goes on to the caller. The import is one step of the book's history, named
 // after the source (a file name, UTF-8) when there is one.
