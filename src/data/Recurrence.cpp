@@ -125,6 +125,34 @@ void Recurrence::forEach(const std::function<bool(int32_t)>& visit) const
     }
 }
 
+void Recurrence::forEachFrom(int32_t first, const std::function<bool(int32_t)>& visit) const
+{
+    const auto fromFirst = [&](int32_t day) {
+        return day < first || visit(day);
+    };
+    // COUNT counts from the start, which only the whole walk knows.
+    if (first <= start_ || rule_->value.count > 0 || !days::inValidRange(first))
+        return forEach(fromFirst);
+    std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)> iterator(
+        icalrecur_iterator_new(rule_->value, icalDate(start_)), &icalrecur_iterator_free);
+    if (!iterator)
+        return;
+    if (!icalrecur_iterator_set_start(iterator.get(), icalDate(first))) {
+        icalerror_clear_errno();
+        return forEach(fromFirst);
+    }
+    for (;;) {
+        const icaltimetype next = icalrecur_iterator_next(iterator.get());
+        if (icaltime_is_null_time(next))
+            return;
+        const int32_t day = dayOf(next);
+        if (day < first)
+            continue;
+        if (day > days::kLastValidDay || !visit(day))
+            return;
+    }
+}
+
 std::vector<int32_t> Recurrence::datesThrough(int32_t last) const
 {
     std::vector<int32_t> dates;

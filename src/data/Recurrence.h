@@ -26,6 +26,10 @@ public:
 
     // Calls visit with each date in order until it returns false or the rule ends.
     void forEach(const std::function<bool(int32_t day)>& visit) const;
+    // The same for the dates from `first` on. The iteration starts there (rules without
+    // COUNT) rather than walking every date before it: a schedule started ten years ago
+    // costs no more than a new one.
+    void forEachFrom(int32_t first, const std::function<bool(int32_t day)>& visit) const;
     // The dates up to and including `last`.
     std::vector<int32_t> datesThrough(int32_t last) const;
     // The first `count` dates (fewer when the rule ends sooner).

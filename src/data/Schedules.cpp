@@ -37,16 +37,17 @@ void orderByDateThenSchedule(std::vector<Occurrence>& occurrences)
                      });
 }
 
-// Calls visit for the rule dates of one schedule whose date can be at most `last`, in
-// rule order: those up to `last` and the few a move to a working day or by the user can
-// bring back to it.
-template<typename Visit> void forEachUpTo(const Schedule& schedule, int32_t last, Visit visit)
+// Calls visit for the rule dates of one schedule from `first` on whose date can be at
+// most `last`, in rule order: those up to `last` and the few a move to a working day or by
+// the user can bring back to it.
+template<typename Visit>
+void forEachUpTo(const Schedule& schedule, int32_t first, int32_t last, Visit visit)
 {
     int32_t ruleLimit = last + kLongestShift;
     if (!schedule.moved.empty())
         ruleLimit = std::max(ruleLimit, schedule.moved.rbegin()->first);
     const Recurrence recurrence(schedule.rule, schedule.start);
-    recurrence.forEach([&](int32_t ruleDate) {
+    recurrence.forEachFrom(first, [&](int32_t ruleDate) {
         if (ruleDate > ruleLimit)
             return false;
         visit(ruleDate);
@@ -154,7 +155,8 @@ void markHandled(Schedule& schedule, int32_t ruleDate)
         ruleDate);
     // Occurrences handled in turn fold into handledThrough, which keeps the state small.
     const Recurrence recurrence(schedule.rule, schedule.start);
-    recurrence.forEach([&](int32_t day) {
+    const int32_t first = schedule.handledThrough ? *schedule.handledThrough + 1 : schedule.start;
+    recurrence.forEachFrom(first, [&](int32_t day) {
         if (schedule.handledThrough && day <= *schedule.handledThrough)
             return true;
         const auto later =
@@ -182,7 +184,11 @@ std::vector<Occurrence> occurrencesBetween(const std::vector<Schedule>& schedule
     std::vector<Occurrence> found;
     for (size_t i = 0; i < schedules.size(); ++i) {
         const Schedule& schedule = schedules[i];
-        forEachUpTo(schedule, to, [&](int32_t ruleDate) {
+        // A rule date lands at most kLongestShift days from its date, unless the user moved it.
+        int32_t first = from - kLongestShift;
+        if (!schedule.moved.empty())
+            first = std::min(first, schedule.moved.begin()->first);
+        forEachUpTo(schedule, first, to, [&](int32_t ruleDate) {
             const int32_t date = dateOf(schedule, ruleDate);
             if (date >= from && date <= to)
                 found.push_back({i, ruleDate, date, isHandled(schedule, ruleDate)});
@@ -197,7 +203,9 @@ std::vector<Occurrence> pendingThrough(const std::vector<Schedule>& schedules, s
 {
     std::vector<Occurrence> found;
     const Schedule& schedule = schedules.at(index);
-    forEachUpTo(schedule, last, [&](int32_t ruleDate) {
+    // Every rule date up to handledThrough is handled: the walk starts after it.
+    const int32_t first = schedule.handledThrough ? *schedule.handledThrough + 1 : schedule.start;
+    forEachUpTo(schedule, first, last, [&](int32_t ruleDate) {
         const int32_t date = dateOf(schedule, ruleDate);
         if (date <= last && !isHandled(schedule, ruleDate))
             found.push_back({index, ruleDate, date, false});

@@ -243,6 +243,45 @@ TEST(Recurrence, ARuleThatNeverMatchesAgainGivesTheStartAlone)
     EXPECT_THAT(isoDates(never.datesThrough(day("2040-01-01"))), ElementsAreArray({"2025-01-01"}));
 }
 
+// Starting the walk at a later day gives the very dates the whole walk gives from there:
+// every pattern the window writes, a start the rule does not produce, COUNT and UNTIL.
+TEST(Recurrence, AWalkFromALaterDayGivesTheSameDates)
+{
+    const char* const rules[] = {
+        "FREQ=MONTHLY;BYMONTHDAY=-1",
+        "FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=28,29,30,31;BYSETPOS=-1",
+        "FREQ=MONTHLY;BYDAY=-1FR",
+        "FREQ=MONTHLY;INTERVAL=3;BYDAY=2WE",
+        "FREQ=MONTHLY;BYMONTHDAY=1,15",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH",
+        "FREQ=DAILY;INTERVAL=10",
+        "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29",
+        "FREQ=MONTHLY;BYMONTHDAY=15;UNTIL=20260615",
+        "FREQ=MONTHLY;COUNT=30",
+    };
+    const char* const firsts[] = {"2016-02-29", "2019-01-01", "2024-03-16", "2026-06-15"};
+    for (const char* rule : rules) {
+        for (const char* start : {"2016-01-31", "2016-02-03"}) {
+            const Recurrence recurrence(rule, day(start));
+            for (const char* first : firsts) {
+                std::vector<int32_t> whole;
+                recurrence.forEach([&](int32_t d) {
+                    if (d >= day(first))
+                        whole.push_back(d);
+                    return whole.size() < 40;
+                });
+                std::vector<int32_t> later;
+                recurrence.forEachFrom(day(first), [&](int32_t d) {
+                    later.push_back(d);
+                    return later.size() < 40;
+                });
+                EXPECT_EQ(isoDates(later), isoDates(whole))
+                    << rule << " from " << start << ", walked from " << first;
+            }
+        }
+    }
+}
+
 TEST(GreekCalendar, OrthodoxEasterAcrossYears)
 {
     // Julian and Gregorian Easter fall together in some years (2010, 2014, 2017, 2025).
