@@ -23,6 +23,8 @@ class BalanceCourseForm final : public ChildForm
     Q_OBJECT
 
 public:
+    static constexpr int kHelpContext = 100;
+
     static constexpr int kMonthsBehind = 12;
     static constexpr int kMonthsAhead = 12;
 

@@ -36,6 +36,8 @@ class BudgetForm final : public ChildForm
     Q_OBJECT
 
 public:
+    static constexpr int kHelpContext = 90;
+
     BudgetForm(DataMod& data, BudgetReport& report, QWidget* parent = nullptr);
     BudgetForm(DataMod& data, BudgetReport& report, QWidget* parent, QWidget* clientArea);
 

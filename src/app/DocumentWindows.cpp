@@ -51,10 +51,10 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
         return withHelp(new DiaxForm(data, nullptr, clientArea));
     });
     mainForm.setWindowFactory(DocumentWindow::Budget, [&data, &budgetReport](QWidget* clientArea) {
-        return new BudgetForm(data, budgetReport, nullptr, clientArea);
+        return withHelp(new BudgetForm(data, budgetReport, nullptr, clientArea));
     });
     mainForm.setWindowFactory(DocumentWindow::BalanceCourse, [&data](QWidget* clientArea) {
-        return new BalanceCourseForm(data, nullptr, clientArea);
+        return withHelp(new BalanceCourseForm(data, nullptr, clientArea));
     });
     mainForm.setNewMovementCommand(startNewMovement);
     mainForm.setFindCommand(openFind);

@@ -180,14 +180,14 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
                  Help,       PrintAction, EuroComputer, NewKinisi, ImportMovements, Find},
       UndoImport(newAction(QStringLiteral("Αναίρεση εισαγωγής"), -1)),
       RestoreBackup(newAction(QStringLiteral("Επαναφορά αντιγράφου..."), -1)),
-      Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1, Qt::Key_F11)),
-      BalanceCourse(newAction(QStringLiteral("Πορεία υπολοίπου"), -1, Qt::Key_F12)),
+      Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1, Qt::Key_F11, 90)),
+      BalanceCourse(newAction(QStringLiteral("Πορεία υπολοίπου"), -1, Qt::Key_F12, 100)),
       UndoAction(newAction(QStringLiteral("Αναίρεση"), -1, QKeySequence(Qt::CTRL | Qt::Key_Z))),
       RedoAction(newAction(QStringLiteral("Επανάληψη"), -1, QKeySequence(Qt::CTRL | Qt::Key_Y))),
       ChangeHistory(newAction(QStringLiteral("Ιστορικό αλλαγών..."), -1)),
-      ScheduledMovements(newAction(QStringLiteral("Προγραμματισμένες κινήσεις"), -1)),
+      ScheduledMovements(newAction(QStringLiteral("Προγραμματισμένες κινήσεις"), -1, {}, 80)),
       DueMovements(
-          newAction(QStringLiteral("0 εκκρεμείς"), -1, QKeySequence(Qt::CTRL | Qt::Key_E))),
+          newAction(QStringLiteral("0 εκκρεμείς"), -1, QKeySequence(Qt::CTRL | Qt::Key_E), 80)),
       FMH(new FileMenuHandler(this)), settings_(settings),
       safety_(std::make_unique<BookSafety>(
           [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); })),

@@ -23,7 +23,7 @@ class DueListForm final : public ChildForm
     Q_OBJECT
 
 public:
-    static constexpr int kHelpContext = 20;
+    static constexpr int kHelpContext = 80;
 
     DueListForm(DataMod& data, const RegionalSettings& settings, QWidget* parent = nullptr);
     DueListForm(DataMod& data, const RegionalSettings& settings, QWidget* parent,

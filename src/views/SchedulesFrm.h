@@ -22,7 +22,7 @@ class SchedulesForm final : public ChildForm
     Q_OBJECT
 
 public:
-    static constexpr int kHelpContext = 20;
+    static constexpr int kHelpContext = 80;
 
     SchedulesForm(DataMod& data, const RegionalSettings& settings, QWidget* parent = nullptr);
     SchedulesForm(DataMod& data, const RegionalSettings& settings, QWidget* parent,

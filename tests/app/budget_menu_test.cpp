@@ -5,6 +5,7 @@
 #include "app/DocumentWindows.h"
 #include "app/FileMenuHdl.h"
 #include "app/MainFrm.h"
+#include "platform/Help.h"
 #include "platform/ScriptedDialogService.h"
 #include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
@@ -79,6 +80,9 @@ TEST_F(BudgetMenu, TheWindowsOpenFromTheKeyboardAndAChangeModifiesTheBook)
     ASSERT_NE(budget, nullptr);
     EXPECT_TRUE(budget->isVisible());
     EXPECT_EQ(budget->parentWidget(), form.clientArea());
+    // F1 in the window, or on its menu item, opens its topic of the help.
+    EXPECT_EQ(help::helpContextAt(budget->cbCategory), BudgetForm::kHelpContext);
+    EXPECT_EQ(help::helpContext(form.Budget), BudgetForm::kHelpContext);
 
     budget->cbCategory->setCurrentIndex(0);
     budget->edMonthly->setValue(50);
@@ -92,6 +96,8 @@ TEST_F(BudgetMenu, TheWindowsOpenFromTheKeyboardAndAChangeModifiesTheBook)
     ASSERT_NE(course, nullptr);
     EXPECT_TRUE(course->isVisible());
     EXPECT_FALSE(budget->isVisible());
+    EXPECT_EQ(help::helpContextAt(course), BalanceCourseForm::kHelpContext);
+    EXPECT_EQ(help::helpContext(form.BalanceCourse), BalanceCourseForm::kHelpContext);
     EXPECT_EQ(course->course().ahead.size(), 12u);
 }
 

@@ -4,6 +4,7 @@
 #include "app/FileMenuHdl.h"
 #include "app/MainFrm.h"
 #include "data/Format.h"
+#include "platform/Help.h"
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
 #include "reports/BudgetRpt.h"
@@ -151,8 +152,13 @@ TEST_F(ScheduledMainForm, OpeningPostsTheAutomaticOnesOnceAndSaysWhat)
     EXPECT_TRUE(form.FMH->Modified());
 
     form.ScheduledMovements->trigger();
-    EXPECT_NE(qobject_cast<SchedulesForm*>(form.documentWindow(DocumentWindow::Schedules)),
-              nullptr);
+    auto* schedules = qobject_cast<SchedulesForm*>(form.documentWindow(DocumentWindow::Schedules));
+    ASSERT_NE(schedules, nullptr);
+    // F1 in either window, or on its command, opens the schedules' topic of the help.
+    EXPECT_EQ(help::helpContextAt(schedules), SchedulesForm::kHelpContext);
+    EXPECT_EQ(help::helpContextAt(due), SchedulesForm::kHelpContext);
+    EXPECT_EQ(help::helpContext(form.ScheduledMovements), SchedulesForm::kHelpContext);
+    EXPECT_EQ(help::helpContext(form.DueMovements), SchedulesForm::kHelpContext);
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST(HelpBrowser, EveryHelpContextHasItsSection)
 {
     help::HelpBrowser browser;
     browser.setSource(helpPage());
-    for (const int context : {help::kContents, 20, 30, 40, 50, 60, 70}) {
+    for (const int context : {help::kContents, 20, 30, 40, 50, 60, 70, 80, 90, 100}) {
         const QString anchor = help::topicUrl(context).fragment();
         EXPECT_TRUE(hasAnchor(*browser.document(), anchor)) << anchor.toStdString();
     }
