@@ -151,6 +151,10 @@ std::string scheduledBook(Book& b)
 void openScheduled(benchmark::State& state, Book& b)
 {
     const std::string path = scheduledBook(b);
+    // One open untimed, as the baseline's runs come after this row's: the first open of
+    // a run pays for the memory the process has not taken yet (measured: about 30 ms
+    // more for the same plain book in the first place than in the second).
+    b.module.OpenDocument(path);
     for (auto _ : state) {
         b.module.OpenDocument(path);
         const auto today = static_cast<int32_t>(b.module.LastDate);
@@ -364,6 +368,43 @@ void balanceCourse(benchmark::State& state, Book& b)
         request.pending = scheduled.pending;
         request.scheduledCategories = scheduled.categories;
         auto course = analysis::balanceCourse(b.module.LogTable, request, 12);
+        benchmark::DoNotOptimize(course);
+    }
+}
+
+// The book with a budget line for each of its 30 categories and the 50 schedules, for
+// the budget windows in the command table; written once.
+std::string budgetedBook(Book& b)
+{
+    const std::string path = b.directory + "/budgeted-" + std::to_string(b.size) + ".tmk";
+    if (std::filesystem::exists(path))
+        return path;
+    DataMod writer;
+    writer.OpenDocument(b.files.plain);
+    writer.Budgets = budgetLinesOf(b);
+    writer.Schedules = schedulesOf(b, writer.Budgets);
+    writer.SaveDocument(path);
+    return path;
+}
+
+// What `tamisko-tool forecast` computes once the book is read: the schedules' pending
+// occurrences, then the twelve months ahead in one pass, none behind.
+void toolForecast(benchmark::State& state, Book& b)
+{
+    restoreFileOrder(b);
+    const std::vector<BudgetLine> lines = budgetLinesOf(b);
+    const std::vector<Schedule> schedules = schedulesOf(b, lines);
+    const auto today = static_cast<int32_t>(b.module.LastDate);
+    for (auto _ : state) {
+        const analysis::ScheduledAmounts scheduled =
+            analysis::scheduledAmounts(schedules, (Month::containing(today) + 11).lastDay());
+        analysis::ForecastRequest request;
+        request.today = today;
+        request.months = 12;
+        request.lines = lines;
+        request.pending = scheduled.pending;
+        request.scheduledCategories = scheduled.categories;
+        auto course = analysis::balanceCourse(b.module.LogTable, request, 0);
         benchmark::DoNotOptimize(course);
     }
 }
@@ -888,6 +929,11 @@ std::vector<Operation> operations()
          pushStatementAndSummarize, 0, 300},
         {"redo of the 10^5-row import", "push_back + summary loop", importRedo,
          pushStatementAndSummarize, 0, 300},
+        // What the tool's budget (the same month view) and forecast spend beyond reading.
+        {"tool budget, beyond reading", "RecomputeSummary's pass", budgetMonthView, summaryPass, 0,
+         50},
+        {"tool forecast, beyond reading", "RecomputeSummary's pass", toolForecast, summaryPass, 0,
+         50},
     };
 }
 
@@ -1124,6 +1170,7 @@ int main(int argc, char** argv)
     std::vector<int> sizes{10000, 100000, 1000000};
     int memorySize = 0;
     int importMemorySize = 0;
+    int budgetBookSize = 0;
     int iterations = 0; // 0: as many as the minimum time takes
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -1136,6 +1183,8 @@ int main(int argc, char** argv)
             memorySize = std::stoi(arg.substr(9));
         else if (arg.rfind("--import-memory=", 0) == 0)
             importMemorySize = std::stoi(arg.substr(16));
+        else if (arg.rfind("--budget-book=", 0) == 0)
+            budgetBookSize = std::stoi(arg.substr(14));
         else if (arg.rfind("--iterations=", 0) == 0)
             iterations = std::stoi(arg.substr(13));
         else
@@ -1145,6 +1194,10 @@ int main(int argc, char** argv)
         return reportMemory(memorySize);
     if (importMemorySize > 0)
         return reportImportMemory(importMemorySize);
+    if (budgetBookSize > 0) {
+        std::printf("%s\n", budgetedBook(book(budgetBookSize)).c_str());
+        return 0;
+    }
 
     const std::vector<Operation> ops = operations();
     for (const int size : sizes) {

@@ -19,6 +19,8 @@ if [[ ! -f "$books/book-1000000.tmk" ]]; then
     echo "End to end: not measured (the 1,000,000-movement book was not generated in this run)."
 elif [[ -x build/tamisko_end_to_end && -x build/tamisko_series_window && -x build/tamisko_commands ]] &&
     command -v xvfb-run >/dev/null; then
+    # The same book with a budget line per category and 50 schedules, for F11 and F12.
+    build/tamisko_bench --books="$books" --budget-book=1000000 >/dev/null
     # Settings, backups written on save and recovery copies go to a folder of this run.
     home="$(mktemp -d)"
     trap 'rm -rf "$home"' EXIT
@@ -37,7 +39,8 @@ elif [[ -x build/tamisko_end_to_end && -x build/tamisko_series_window && -x buil
             "$(uptime | sed "s/.*load average: //")"
         build/tamisko_commands --program=build/tamisko --bare=build/tamisko_bare_window \
             --book="$book" --protected="$1/book-1000000-encrypted.tmk" --password="δοκιμή" \
-            --statement="$1/statement-100000.csv" --runs=3 2>/dev/null
+            --statement="$1/statement-100000.csv" --budget-book="$1/budgeted-1000000.tmk" \
+            --runs=3 2>/dev/null
     ' _ "$books" 2> >(grep -v XDG_RUNTIME_DIR >&2)
 else
     echo "End to end: not measured (needs build/tamisko_end_to_end, build/tamisko_series_window, build/tamisko_commands and xvfb-run)."

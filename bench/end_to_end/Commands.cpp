@@ -8,9 +8,12 @@
 //
 //   tamisko_commands --program=build/tamisko --bare=build/tamisko_bare_window
 //                    --book=BOOK.tmk --protected=BOOK-encrypted.tmk --password=TEXT
-//                    [--statement=CSV] [--runs=N] [--only=find]
+//                    [--statement=CSV] [--budget-book=BOOK.tmk] [--runs=N]
+//                    [--only=find|budget]
 //
-// --only=find runs the grid's find alone (F6, F3 and the keystrokes in the find field).
+// --only=find runs the grid's find alone (F6, F3 and the keystrokes in the find field);
+// --only=budget the budget windows alone, on the book with budget lines and schedules
+// (tamisko_bench --budget-book=SIZE writes it).
 //
 // Window positions are those of the main window's default size (792 x 355 client area),
 // which a fresh settings folder gives.
@@ -43,6 +46,7 @@ struct Options
     std::string protectedBook;
     std::string password;
     std::string statement;
+    std::string budgetBook;
     std::string only;
     int runs = 3;
 };
@@ -496,6 +500,14 @@ void importCommand(Driver& d, const std::string& statement)
     d.record(name, total);
 }
 
+// The budget's month view and the balance course's chart over the million movements,
+// with a budget line per category and 50 schedules, each from its key to an idle window.
+void budgetCommands(Driver& d)
+{
+    d.key("F11, the budget's month view (30 lines)", XK_F11);
+    d.key("F12, the balance course chart (50 schedules)", XK_F12);
+}
+
 struct Launch
 {
     std::unique_ptr<Child> child;
@@ -552,6 +564,23 @@ bool copyBook(const std::string& from, const fs::path& to)
     return !error;
 }
 
+// The budget windows on a fresh copy of the book with budget lines and schedules.
+bool budgetSession(const Session& x, const Options& options, const fs::path& folder,
+                   const fs::path& home, Figures& figures)
+{
+    const fs::path book = folder / "benchbudgets.tmk";
+    if (!copyBook(options.budgetBook, book))
+        return false;
+    Launch program = launch(x, {options.program, book.string()}, home, "benchbudgets");
+    if (!program.child || program.caption < 0) {
+        std::fprintf(stderr, "the program's window did not appear with the budgeted book\n");
+        return false;
+    }
+    Driver d(x, *program.child, program.main, figures);
+    budgetCommands(d);
+    return true;
+}
+
 int run(const Options& options)
 {
     const Session x;
@@ -574,6 +603,12 @@ int run(const Options& options)
         {
             const Launch window = launch(x, {options.bare}, home, "Tamisko bare window");
             bare.push_back(window.caption);
+        }
+        if (options.only == "budget") {
+            std::fprintf(stderr, "session %d: budget windows\n", session + 1);
+            if (!budgetSession(x, options, folder, home, figures))
+                return 1;
+            continue;
         }
         const fs::path book = folder / "benchbook.tmk";
         if (!copyBook(options.book, book))
@@ -622,6 +657,8 @@ int run(const Options& options)
                 p.key("Ctrl+S, protected (10^6 movements encrypted)", XK_S, ControlMask);
             }
         }
+        if (!options.budgetBook.empty() && !budgetSession(x, options, folder, home, figures))
+            return 1;
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -643,17 +680,18 @@ int run(const Options& options)
                     figures.residentAfter(name), goal, verdict.c_str(), note.empty() ? "" : "; ",
                     note.c_str());
     }
-    if (!hasImport)
+    if (!hasImport && options.only.empty())
         std::printf("  %s %9s %9s  <= 1000 ms  not available (the program has no "
                     "\"Εισαγωγή κινήσεων...\" yet)\n",
                     padded("import window: 10^5-row bank CSV", 52).c_str(), "-", "-");
     const double memory = medianOf(resident);
-    std::printf("\n  resident memory after all the commands: %.1f MB  (goal <= 200 MB: %s)\n",
-                memory,
-                memory <= 200 ? "met"
-                              : "MISSED: the copied 10^6 lines, which the program serves as the "
-                                "clipboard's owner, the edited movements' new records and the "
-                                "imported ones; see the column and bench/RESULTS.md");
+    if (!resident.empty())
+        std::printf(
+            "\n  resident memory after all the commands: %.1f MB  (goal <= 200 MB: %s)\n", memory,
+            memory <= 200 ? "met"
+                          : "MISSED: the copied 10^6 lines, which the program serves as the "
+                            "clipboard's owner, the edited movements' new records and the "
+                            "imported ones; see the column and bench/RESULTS.md");
     std::printf("  (wall-clock, median of %d sessions; each figure from the input event to an "
                 "idle, settled window)\n",
                 options.runs);
@@ -685,6 +723,8 @@ int main(int argc, char** argv)
             options.password = *v;
         else if (auto v = value("statement"))
             options.statement = *v;
+        else if (auto v = value("budget-book"))
+            options.budgetBook = *v;
         else if (auto v = value("only"))
             options.only = *v;
         else if (auto v = value("runs"))
@@ -693,7 +733,8 @@ int main(int argc, char** argv)
     if (options.program.empty() || options.bare.empty() || options.book.empty()) {
         std::fprintf(stderr,
                      "usage: %s --program=PATH --bare=PATH --book=BOOK [--protected=BOOK "
-                     "--password=TEXT] [--statement=CSV] [--runs=N]\n",
+                     "--password=TEXT] [--statement=CSV] [--budget-book=BOOK] [--runs=N] "
+                     "[--only=find|budget]\n",
                      argv[0]);
         return 2;
     }
