@@ -501,11 +501,19 @@ void importCommand(Driver& d, const std::string& statement)
 }
 
 // The budget's month view and the balance course's chart over the million movements,
-// with a budget line per category and 50 schedules, each from its key to an idle window.
+// with a budget line per category and 50 schedules, each from its key to an idle window;
+// beside each, the processor time the program spent on it, which a busy machine does not
+// stretch as it stretches the wall clock.
 void budgetCommands(Driver& d)
 {
-    d.key("F11, the budget's month view (30 lines)", XK_F11);
-    d.key("F12, the balance course chart (50 schedules)", XK_F12);
+    const auto timed = [&](const std::string& name, unsigned long keysym) {
+        const double cpu = d.child().cpuMilliseconds();
+        d.key(name, keysym);
+        d.record("  " + name.substr(0, name.find(',')) + ": the program's CPU",
+                 d.child().cpuMilliseconds() - cpu);
+    };
+    timed("F11, the budget's month view (30 lines)", XK_F11);
+    timed("F12, the balance course chart (50 schedules)", XK_F12);
 }
 
 struct Launch
