@@ -1007,7 +1007,7 @@ void printTable(const std::vector<Operation>& ops, const std::vector<int>& sizes
             std::string goal;
             if (ops[i].goalRatio > 0) {
                 char text[32];
-                std::snprintf(text, sizeof text, "<= %.1fx", ops[i].goalRatio);
+                std::snprintf(text, sizeof text, "<= %gx", ops[i].goalRatio);
                 goal = text;
                 if (size == 1000000)
                     goal += ratio <= ops[i].goalRatio ? "  met"
