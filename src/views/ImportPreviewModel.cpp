@@ -123,8 +123,8 @@ bool ImportPreviewModel::isValid(int row) const
 QString ImportPreviewModel::scheduledExplanation(const ScheduleMatch& match) const
 {
     const size_t schedule = match.occurrence.schedule;
-    const QString name = schedule < preview_.scheduleNames.size()
-                             ? toQString(preview_.scheduleNames[schedule])
+    const QString name = schedule < preview_.schedules.size()
+                             ? toQString(preview_.schedules[schedule].name)
                              : QString();
     const QString date = toQString(formatDate(match.occurrence.date, settings_));
     if (match.kind == ScheduleMatch::Kind::AutoPosted)

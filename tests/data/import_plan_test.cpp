@@ -412,7 +412,7 @@ TEST_F(ScheduledImport, RowsThatPayScheduledMovementsSettleThemOnceAndUndoTakesI
         }
     }
     EXPECT_EQ(p.rows[2].source, CategorySource::Schedule);
-    EXPECT_EQ(utf8(p.scheduleNames.at(1)), "ΔΕΗ");
+    EXPECT_EQ(utf8(p.schedules.at(1).name), "ΔΕΗ");
     const ImportOutcome planned = plannedOutcome(p, data.CatTable);
     EXPECT_EQ(planned.imported, 3);
     EXPECT_EQ(planned.scheduled, 3);
@@ -455,6 +455,13 @@ TEST_F(ScheduledImport, OnlyRowsOfTheScheduleCategoryAndTickedOnesSettle)
     EXPECT_EQ(p.rows[2].mark, RowMark::Scheduled);
     EXPECT_EQ(p.rows[3].mark, RowMark::Scheduled);
     p.rows[3].include = false; // the user keeps the rent as it was posted
+
+    // A schedule changed since the rows were checked: nothing changes.
+    data.Schedules[1].pliromi = 90;
+    EXPECT_THROW(applyImport(data, p), Error);
+    EXPECT_EQ(data.LogTable.recordCount(), 2);
+    data.Schedules[1].pliromi = 80;
+
     const ImportOutcome outcome = applyImport(data, p);
     EXPECT_EQ(outcome.scheduled, 1);
     EXPECT_EQ(outcome.imported, 3);

@@ -272,9 +272,7 @@ void markScheduled(ImportPreview& preview, const std::vector<Schedule>& schedule
         }
         preview.scheduleMatches.emplace(item.row, *matches[m]);
     }
-    preview.scheduleNames.reserve(schedules.size());
-    for (const Schedule& schedule : schedules)
-        preview.scheduleNames.push_back(schedule.name);
+    preview.schedules = schedules;
 }
 
 } // namespace
@@ -517,6 +515,11 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
     std::vector<Change> changes; // the categories created, the scheduled movements settled
     std::vector<uint8_t> step;   // those and the movements added, encoded
     const std::optional<std::vector<uint8_t>> schedulesBefore = data.Part(kSchedulesPart);
+    // The rows were matched against the schedules as they were then: changed since (posted
+    // at midnight, edited in their window), the matches may no longer hold.
+    if (!preview.scheduleMatches.empty() && preview.schedules != data.Schedules)
+        throw Error("Οι προγραμματισμένες κινήσεις άλλαξαν μετά τον έλεγχο των γραμμών· "
+                    "ελέγξτε ξανά το αρχείο.");
     data.BulkChange([&] {
         try {
             CategoryIndex index(data.CatTable);

@@ -71,10 +71,10 @@ struct ImportPreview
     // The categories the rows go to (cp1253, at most 30 characters), each once: the
     // book's spelling for those it has.
     std::vector<std::string> categoryNames;
-    // The occurrences the Scheduled rows stand for, by ImportFile row, and the names of the
-    // schedules (cp1253) in the book's order.
+    // The occurrences the Scheduled rows stand for, by ImportFile row, and the schedules
+    // as they were matched against, in the book's order.
     std::unordered_map<uint32_t, ScheduleMatch> scheduleMatches;
-    std::vector<std::string> scheduleNames;
+    std::vector<Schedule> schedules;
 
     const ImportRow& fileRow(const PreviewRow& row) const { return file.rows[row.row]; }
     // The row's category; empty for an invalid row.
@@ -144,9 +144,10 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
 // Puts the included rows into the book in one bulk step: the views suspended, the
 // missing categories created, the movements appended, the scheduled occurrences
 // settled (SettleScheduleMatches), the document marked modified
-// once and the summary recomputed once. All or nothing: a failure takes back what was
-// added and goes on to the caller. The import is one step of the book's history, named
-// after the source (a file name, UTF-8) when there is one.
+// once and the summary recomputed once. Scheduled rows need the book's schedules as the
+// preview saw them, else nothing changes and an Error says so. All or nothing: a failure
+// takes back what was added and goes on to the caller. The import is one step of the
+// book's history, named after the source (a file name, UTF-8) when there is one.
 ImportOutcome applyImport(DataMod& data, const ImportPreview& preview,
                           std::string_view source = {});
 
