@@ -28,7 +28,7 @@ bool takeValueOption(std::span<const std::string_view> words, size_t& i, std::st
     if (!rest.empty())
         return false;
     if (i + 1 == words.size())
-        throw UsageError(std::string(name) + " needs " + std::string(valueHint));
+        throw UsageError("το " + std::string(name) + " θέλει " + std::string(valueHint));
     value = std::string(words[++i]);
     return true;
 }
@@ -37,7 +37,7 @@ bool takeValueOption(std::span<const std::string_view> words, size_t& i, std::st
 bool takeDateOption(std::span<const std::string_view> words, size_t& i, std::string_view name,
                     std::optional<std::string>& value)
 {
-    return takeValueOption(words, i, name, "a date yyyy-mm-dd", value);
+    return takeValueOption(words, i, name, "ημερομηνία εεεε-μμ-ηη", value);
 }
 
 bool takeImportOption(std::span<const std::string_view> words, size_t& i, ImportOptions& options)
@@ -55,19 +55,19 @@ bool takeImportOption(std::span<const std::string_view> words, size_t& i, Import
         options.keepDuplicates = true;
         return true;
     }
-    return takeValueOption(words, i, "--format", "auto, csv, qif, ofx, xhb, camt, mt940 or tmk",
+    return takeValueOption(words, i, "--format", "auto, csv, qif, ofx, xhb, camt, mt940 ή tmk",
                            options.format) ||
-           takeValueOption(words, i, "--columns", "a list such as date=1,description=2,amount=3",
+           takeValueOption(words, i, "--columns", "κατάλογο όπως date=1,description=2,amount=3",
                            options.columns) ||
-           takeValueOption(words, i, "--date-order", "dmy, mdy or ymd", options.dateOrder) ||
-           takeValueOption(words, i, "--decimal", "\",\" or \".\"", options.decimal) ||
-           takeValueOption(words, i, "--separator", "\";\", \",\", tab or \"|\"",
+           takeValueOption(words, i, "--date-order", "dmy, mdy ή ymd", options.dateOrder) ||
+           takeValueOption(words, i, "--decimal", "«,» ή «.»", options.decimal) ||
+           takeValueOption(words, i, "--separator", "«;», «,», tab ή pipe («|»)",
                            options.separator) ||
-           takeValueOption(words, i, "--encoding", "utf-8, cp1253, iso-8859-7, cp1252 or latin1",
+           takeValueOption(words, i, "--encoding", "utf-8, cp1253, iso-8859-7, cp1252 ή latin1",
                            options.encoding) ||
-           takeValueOption(words, i, "--category", "a category name", options.category) ||
-           takeValueOption(words, i, "--account", "an account name", options.account) ||
-           takeValueOption(words, i, "--currency", "a currency code such as USD", options.currency);
+           takeValueOption(words, i, "--category", "όνομα κατηγορίας", options.category) ||
+           takeValueOption(words, i, "--account", "όνομα λογαριασμού", options.account) ||
+           takeValueOption(words, i, "--currency", "κωδικό νομίσματος όπως USD", options.currency);
 }
 
 } // namespace
@@ -93,34 +93,34 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
                    takeDateOption(words, i, "--today", arguments.today)) {
             // taken with its value
         } else if (accepts(accepted, Option::Month) &&
-                   takeValueOption(words, i, "--month", "a month yyyy-mm", arguments.month)) {
+                   takeValueOption(words, i, "--month", "μήνα εεεε-μμ", arguments.month)) {
             // taken with its value
         } else if (accepts(accepted, Option::Months) &&
-                   takeValueOption(words, i, "--months", "a number of months", arguments.months)) {
+                   takeValueOption(words, i, "--months", "αριθμό μηνών", arguments.months)) {
             // taken with its value
         } else if (word == "--new-password-stdin" && accepts(accepted, Option::NewPasswordStdin)) {
             arguments.newPasswordFromStdin = true;
         } else if (accepts(accepted, Option::Protection) &&
-                   takeValueOption(words, i, "--protection", "none, legacy or modern",
+                   takeValueOption(words, i, "--protection", "none, legacy ή modern",
                                    arguments.protection)) {
             // taken with its value
         } else if (word.starts_with("--locale=") && accepts(accepted, Option::Locale)) {
             arguments.locale = std::string(word.substr(9));
         } else if (word == "--locale" && accepts(accepted, Option::Locale)) {
             if (i + 1 == words.size())
-                throw UsageError("--locale needs a locale name such as el_GR");
+                throw UsageError("το --locale θέλει όνομα τοπικών ρυθμίσεων όπως el_GR");
             arguments.locale = std::string(words[++i]);
         } else if (word.starts_with("--steps=") && accepts(accepted, Option::Steps)) {
             arguments.steps = std::string(word.substr(8));
         } else if (word == "--steps" && accepts(accepted, Option::Steps)) {
             if (i + 1 == words.size())
-                throw UsageError("--steps needs a number of steps");
+                throw UsageError("το --steps θέλει αριθμό βημάτων");
             arguments.steps = std::string(words[++i]);
         } else if (word.starts_with("--days=") && accepts(accepted, Option::Days)) {
             arguments.days = std::string(word.substr(7));
         } else if (word == "--days" && accepts(accepted, Option::Days)) {
             if (i + 1 == words.size())
-                throw UsageError("--days needs a number of days from 1 to 999");
+                throw UsageError("το --days θέλει αριθμό ημερών από 1 έως 999");
             arguments.days = std::string(words[++i]);
         } else if (accepts(accepted, Option::Period) &&
                    (takeDateOption(words, i, "--from", arguments.from) ||
@@ -130,12 +130,12 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
                    takeImportOption(words, i, arguments.import)) {
             // taken with its value
         } else if (word == "--password") {
-            throw UsageError("passwords are not taken from the command line: use "
-                             "TAMISKO_PASSWORD or --password-stdin");
+            throw UsageError("ο κωδικός δεν δίνεται στη γραμμή εντολών: δώστε τον στο "
+                             "TAMISKO_PASSWORD ή με --password-stdin");
         } else if (accepts(accepted, Option::Words)) {
             arguments.files.emplace_back(word); // a word such as -κατ:ΔΕΗ
         } else {
-            throw UsageError("unknown option " + std::string(word));
+            throw UsageError("άγνωστη επιλογή " + std::string(word));
         }
     }
     if (accepts(accepted, Option::Words) && arguments.files.size() > fileCount) {
@@ -144,8 +144,8 @@ Arguments parseArguments(std::span<const std::string_view> words, std::span<cons
         arguments.files.resize(fileCount);
     }
     if (arguments.files.size() != fileCount)
-        throw UsageError("expected " + std::to_string(fileCount) + " file name" +
-                         (fileCount == 1 ? "" : "s") + ", got " +
+        throw UsageError("αναμενόταν " + std::to_string(fileCount) +
+                         (fileCount == 1 ? " όνομα αρχείου" : " ονόματα αρχείων") + ", δόθηκαν " +
                          std::to_string(arguments.files.size()));
     return arguments;
 }
@@ -156,8 +156,8 @@ RegionalSettings settingsFor(const Arguments& arguments)
         return RegionalSettingsFromEnvironment();
     if (auto settings = RegionalSettingsForLocale(*arguments.locale))
         return *settings;
-    throw UsageError("unknown locale " + *arguments.locale +
-                     " (known: el_GR, en_US, en_GB, de_DE, C)");
+    throw UsageError("άγνωστες τοπικές ρυθμίσεις " + *arguments.locale +
+                     " (γνωστές: el_GR, en_US, en_GB, de_DE, C)");
 }
 
 } // namespace tamisko::tool

@@ -20,10 +20,10 @@ constexpr int kMostMonths = 1200;
 Month monthOption(const std::optional<std::string>& text)
 {
     if (!text)
-        throw UsageError("--month yyyy-mm is required");
+        throw UsageError("χρειάζεται --month εεεε-μμ");
     if (const auto month = Month::parse(*text))
         return *month;
-    throw UsageError("--month: " + *text + " is not a month yyyy-mm");
+    throw UsageError("--month: το " + *text + " δεν είναι μήνας εεεε-μμ");
 }
 
 int monthCount(const std::optional<std::string>& text)
@@ -34,7 +34,7 @@ int monthCount(const std::optional<std::string>& text)
     const char* const end = text->data() + text->size();
     const auto [stop, error] = std::from_chars(text->data(), end, months);
     if (error != std::errc() || stop != end || months < 1 || months > kMostMonths)
-        throw UsageError("--months: " + *text + " is not a number of months from 1 to " +
+        throw UsageError("--months: το " + *text + " δεν είναι αριθμός μηνών από 1 έως " +
                          std::to_string(kMostMonths));
     return months;
 }
@@ -45,7 +45,7 @@ int32_t todayOption(const std::optional<std::string>& text)
         return days::today();
     if (const auto day = parseIsoDate(*text); day && days::inValidRange(*day))
         return static_cast<int32_t>(*day);
-    throw UsageError("--today: " + *text + " is not a date yyyy-mm-dd");
+    throw UsageError("--today: το " + *text + " δεν είναι ημερομηνία εεεε-μμ-ηη");
 }
 
 std::string amountText(Cents cents)

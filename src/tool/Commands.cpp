@@ -5,109 +5,115 @@ namespace tamisko::tool {
 std::span<const Command> commands()
 {
     static const std::vector<Command> table{
-        {"dump", "FILE", "print the document as JSON", {Option::PasswordStdin}, 1, runDump},
+        {"dump", "ΑΡΧΕΙΟ", "τυπώνει το βιβλίο ως JSON", {Option::PasswordStdin}, 1, runDump},
         {"create",
-         "JSON_FILE OUT_FILE [--protection none|legacy|modern] [--force]",
-         "write a document from JSON in the form dump prints; with a password in the old "
-         "form unless --protection modern",
+         "ΑΡΧΕΙΟ_JSON ΝΕΟ_ΑΡΧΕΙΟ [--protection none|legacy|modern] [--force]",
+         "γράφει βιβλίο από JSON της μορφής που τυπώνει η dump· με κωδικό στην παλιά μορφή, "
+         "εκτός αν δοθεί --protection modern",
          {Option::PasswordStdin, Option::Protection, Option::Force},
          2,
          runCreate},
         {"protect",
-         "BOOK --protection none|legacy|modern [--new-password-stdin] [--force]",
-         "rewrite the book unprotected, in the old form or in the modern form (Argon2id, "
-         "XChaCha20-Poly1305), under its password or a new one",
+         "ΒΙΒΛΙΟ --protection none|legacy|modern [--new-password-stdin] [--force]",
+         "ξαναγράφει το βιβλίο χωρίς προστασία, στην παλιά ή στη σύγχρονη μορφή (Argon2id, "
+         "XChaCha20-Poly1305), με τον κωδικό του ή με νέο",
          {Option::PasswordStdin, Option::NewPasswordStdin, Option::Protection, Option::Force},
          1,
          runProtect},
         {"export",
-         "FILE OUT.txt [--locale NAME]",
-         "write the movements as a TAB separated UTF-8 text",
+         "ΑΡΧΕΙΟ ΕΞΟΔΟΣ.txt [--locale ΟΝΟΜΑ]",
+         "γράφει τις κινήσεις σε κείμενο UTF-8 με στήλες χωρισμένες με TAB",
          {Option::PasswordStdin, Option::Locale},
          2,
          runExport},
         {"compare",
-         "FILE --from yyyy-mm-dd --to yyyy-mm-dd [--locale NAME]",
-         "print the receipts and payments by category over the period and their statistics",
+         "ΑΡΧΕΙΟ --from εεεε-μμ-ηη --to εεεε-μμ-ηη [--locale ΟΝΟΜΑ]",
+         "τυπώνει τις εισπράξεις και τις πληρωμές ανά κατηγορία στην περίοδο και τα "
+         "στατιστικά τους",
          {Option::PasswordStdin, Option::Locale, Option::Period},
          1,
          runCompare},
         {"series",
-         "FILE [--days N] [--locale NAME]",
-         "print the net of every category over consecutive periods of N days (default 30)",
+         "ΑΡΧΕΙΟ [--days N] [--locale ΟΝΟΜΑ]",
+         "τυπώνει το καθαρό ποσό κάθε κατηγορίας σε διαδοχικές περιόδους N ημερών "
+         "(αρχικά 30)",
          {Option::PasswordStdin, Option::Locale, Option::Days},
          1,
          runSeries},
         {"import",
-         "BOOK FILE [--format auto|csv|qif|ofx|xhb|camt|mt940|tmk] [--create] [--dry-run] "
+         "ΒΙΒΛΙΟ ΑΡΧΕΙΟ [--format auto|csv|qif|ofx|xhb|camt|mt940|tmk] [--create] [--dry-run] "
          "[--columns "
          "date=N,description=N,amount=N|debit=N,credit=N,category=N,sign=N,counterpart=N,payer=N,"
          "fee=N] "
          "[--date-order dmy|mdy|ymd] [--decimal ,|.] [--separator ;|,|tab|pipe] [--encoding "
          "utf-8|cp1253|iso-8859-7|cp1252|latin1] "
-         "[--category NAME] [--keep-duplicates] [--account NAME] [--currency CODE] [--force]",
-         "import a bank statement (CSV, QIF, OFX, camt.053, MT940) or a HomeBank book into BOOK "
-         "and print "
-         "what was imported as JSON",
+         "[--category ΟΝΟΜΑ] [--keep-duplicates] [--account ΟΝΟΜΑ] [--currency ΚΩΔΙΚΟΣ] [--force]",
+         "εισάγει στο ΒΙΒΛΙΟ αντίγραφο κίνησης λογαριασμού (CSV, QIF, OFX, camt.053, MT940), "
+         "βιβλίο του HomeBank ή άλλο αντίγραφο του βιβλίου και τυπώνει ως JSON τι εισήχθη· "
+         "έξοδος 0 όταν κάθε γραμμή εισήχθη ή ήταν ήδη στο βιβλίο, 3 όταν κάποιες έμειναν "
+         "έξω, 1 όταν το αρχείο δεν διαβάστηκε",
          {Option::PasswordStdin, Option::Import, Option::Force},
          2,
          runImport},
         {"find",
-         "BOOK [QUERY...] [--json] [--locale NAME]",
-         "print the movements that the query finds, as the table window's find does "
-         "(words, \"phrases\", κατ:NAME, + -, >N <N =N, N..M, dates, -TERM), and their "
-         "totals; with --json one object with the totals and the movements",
+         "ΒΙΒΛΙΟ [ΑΝΑΖΗΤΗΣΗ...] [--json] [--locale ΟΝΟΜΑ]",
+         "τυπώνει τις κινήσεις που βρίσκει η αναζήτηση, όπως η εύρεση του πίνακα (λέξεις, "
+         "\"φράσεις\", κατ:ΟΝΟΜΑ, + -, >N <N =N, N..M, ημερομηνίες, -ΟΡΟΣ), και τα σύνολά "
+         "τους· με --json ένα αντικείμενο με τα σύνολα και τις κινήσεις",
          {Option::PasswordStdin, Option::Locale, Option::Json, Option::Words},
          1,
          runFind},
         {"schedules",
-         "BOOK --from yyyy-mm-dd --to yyyy-mm-dd [--json]",
-         "list every occurrence of the book's schedules dated in the period, handled or not",
+         "ΒΙΒΛΙΟ --from εεεε-μμ-ηη --to εεεε-μμ-ηη [--json]",
+         "καταλογίζει κάθε εμφάνιση των προγραμματισμένων κινήσεων του βιβλίου στην "
+         "περίοδο, διεκπεραιωμένη ή όχι",
          {Option::PasswordStdin, Option::Period, Option::Json},
          1,
          runSchedules},
         {"due",
-         "BOOK [--today yyyy-mm-dd] [--json]",
-         "list the occurrences of the book's schedules that are due and not yet handled",
+         "ΒΙΒΛΙΟ [--today εεεε-μμ-ηη] [--json]",
+         "καταλογίζει τις εμφανίσεις των προγραμματισμένων κινήσεων που έληξαν και δεν "
+         "διεκπεραιώθηκαν ακόμη",
          {Option::PasswordStdin, Option::Today, Option::Json},
          1,
          runDue},
         {"budget",
-         "BOOK --month yyyy-mm [--json]",
-         "print every budget line's budget, carried, available, actual and remaining for "
-         "the month, in the book's order",
+         "ΒΙΒΛΙΟ --month εεεε-μμ [--json]",
+         "τυπώνει για κάθε γραμμή του προϋπολογισμού το ποσό, τη μεταφορά, το διαθέσιμο, "
+         "το πραγματικό και το υπόλοιπο του μήνα, με τη σειρά του βιβλίου",
          {Option::PasswordStdin, Option::Month, Option::Json},
          1,
          runBudget},
         {"forecast",
-         "BOOK [--today yyyy-mm-dd] [--months N] [--json]",
-         "print the balance foreseen at the end of each of N months (default 12) from "
-         "today's: the movements, the pending occurrences of the schedules and the budgets",
+         "ΒΙΒΛΙΟ [--today εεεε-μμ-ηη] [--months N] [--json]",
+         "τυπώνει το υπόλοιπο που προβλέπεται στο τέλος καθενός από N μήνες (αρχικά 12) από "
+         "το σημερινό: οι κινήσεις, οι εκκρεμείς προγραμματισμένες και οι προϋπολογισμοί",
          {Option::PasswordStdin, Option::Today, Option::Months, Option::Json},
          1,
          runForecast},
         {"check",
-         "FILE",
-         "read the document strictly and print its summary",
+         "ΑΡΧΕΙΟ",
+         "διαβάζει το βιβλίο αυστηρά και τυπώνει τη σύνοψή του",
          {Option::PasswordStdin},
          1,
          runCheck},
         {"history",
-         "BOOK [--json]",
-         "list the steps of the book's history of changes, the undone ones marked",
+         "ΒΙΒΛΙΟ [--json]",
+         "καταλογίζει τα βήματα του ιστορικού αλλαγών του βιβλίου, σημειωμένα όσα αναιρέθηκαν",
          {Option::PasswordStdin, Option::Json},
          1,
          runHistory},
         {"undo",
-         "BOOK [--steps N] [--force]",
-         "take back the last N steps of the book's history (default 1), keeping a backup",
+         "ΒΙΒΛΙΟ [--steps N] [--force]",
+         "αναιρεί τα τελευταία N βήματα του ιστορικού (αρχικά 1), κρατώντας αντίγραφο "
+         "ασφαλείας",
          {Option::PasswordStdin, Option::Steps, Option::Force, Option::Json},
          1,
          runUndo},
         {"redo",
-         "BOOK [--steps N] [--force]",
-         "make the next N undone steps of the book's history again (default 1), keeping a "
-         "backup",
+         "ΒΙΒΛΙΟ [--steps N] [--force]",
+         "ξανακάνει τα επόμενα N αναιρεμένα βήματα του ιστορικού (αρχικά 1), κρατώντας "
+         "αντίγραφο ασφαλείας",
          {Option::PasswordStdin, Option::Steps, Option::Force, Option::Json},
          1,
          runRedo},

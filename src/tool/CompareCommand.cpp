@@ -15,10 +15,10 @@ namespace {
 double dateOption(const std::optional<std::string>& text, std::string_view option)
 {
     if (!text)
-        throw UsageError(std::string(option) + " DATE is required");
+        throw UsageError("χρειάζεται " + std::string(option) + " ΗΜΕΡΟΜΗΝΙΑ");
     if (const auto day = parseIsoDate(*text))
         return *day;
-    throw UsageError(std::string(option) + ": " + *text + " is not a date yyyy-mm-dd");
+    throw UsageError(std::string(option) + ": το " + *text + " δεν είναι ημερομηνία εεεε-μμ-ηη");
 }
 
 } // namespace

@@ -15,11 +15,11 @@ Json readJsonFile(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        throw Error("Cannot open file \"" + fileName + "\"");
+        throw Error("Δεν ανοίγει το αρχείο «" + fileName + "»");
     try {
         return Json::parse(in);
     } catch (const nlohmann::json::exception& error) {
-        throw Error(fileName + ": not valid JSON: " + error.what());
+        throw Error(fileName + ": δεν είναι έγκυρο JSON: " + error.what());
     }
 }
 
@@ -34,13 +34,13 @@ int runCreate(const Arguments& arguments, std::ostream&)
         arguments, password.empty() ? ProtectionForm::Plain : ProtectionForm::Legacy);
     if (form != ProtectionForm::Plain && password.empty())
         throw UsageError("--protection " + *arguments.protection +
-                         " needs a password (TAMISKO_PASSWORD or --password-stdin)");
+                         " θέλει κωδικό (TAMISKO_PASSWORD ή --password-stdin)");
     const Json json = readJsonFile(jsonFile);
     DocumentTables tables;
     try {
         documentFromJson(json, tables);
     } catch (const Error& error) {
-        throw Error(jsonFile + ": not a document: " + cp1253::messageToUtf8(error.what()));
+        throw Error(jsonFile + ": δεν είναι βιβλίο: " + cp1253::messageToUtf8(error.what()));
     }
     const std::string& book = arguments.files[1];
     const WriteLock lock = lockForWriting(book, arguments);

@@ -21,18 +21,17 @@ void describingFailure(const std::string& fileName, const std::function<void(boo
     try {
         read(encrypted);
     } catch (const EmptyFileError&) {
-        throw Error(fileName + ": the file is empty");
+        throw Error(fileName + ": το αρχείο είναι κενό");
     } catch (const FileSystemError&) {
         throw;
     } catch (const AuthenticationError&) {
-        throw Error(fileName + ": wrong password, or the file has been altered");
+        throw Error(fileName + ": λάθος κωδικός, ή το αρχείο έχει αλλοιωθεί");
     } catch (const UnsupportedProtectionError& error) {
         throw Error(fileName + ": " + error.what());
     } catch (const Error& error) {
-        throw Error(
-            fileName + ": " +
-            (encrypted ? "wrong password or not a valid document: " : "not a valid document: ") +
-            cp1253::messageToUtf8(error.what()));
+        throw Error(fileName + ": " +
+                    (encrypted ? "λάθος κωδικός ή μη έγκυρο βιβλίο: " : "μη έγκυρο βιβλίο: ") +
+                    cp1253::messageToUtf8(error.what()));
     }
 }
 
@@ -55,7 +54,8 @@ void readDocument(const std::string& fileName, const std::string& password, Docu
                 typed = password;
             });
         if (!payload)
-            throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
+            throw FileSystemError("Δεν ανοίγει το αρχείο «" + fileName +
+                                  "»: το αρχείο δεν υπάρχει");
         tables.extension = ReadDocumentPayload(*payload, tables.categories, tables.movements);
         tables.schedules = schedulesOf(tables.extension);
         tables.budgets = budgetsOf(tables.extension);
@@ -97,7 +97,8 @@ ByteStream readPayload(const std::string& fileName, const std::string& password)
                                                                          },
                                                                          nullptr});
         if (!document)
-            throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
+            throw FileSystemError("Δεν ανοίγει το αρχείο «" + fileName +
+                                  "»: το αρχείο δεν υπάρχει");
         DocumentTables tables;
         ReadDocumentPayload(document->payload, tables.categories, tables.movements);
         payload = std::move(document->payload);
@@ -123,7 +124,7 @@ std::optional<std::string> writeWithBackup(const std::string& book,
     try {
         replaced = BackupFolder::read(book);
     } catch (const Error& error) {
-        std::cerr << "tamisko-tool: warning: no backup of " << book << ": "
+        std::cerr << "tamisko-tool: προσοχή: κανένα αντίγραφο ασφαλείας του " << book << ": "
                   << cp1253::messageToUtf8(error.what()) << '\n';
     }
     const FileFingerprint written = write();
@@ -133,7 +134,7 @@ std::optional<std::string> writeWithBackup(const std::string& book,
     try {
         return folder.keepReplaced(*replaced, written, localTimeNow());
     } catch (const Error& error) {
-        std::cerr << "tamisko-tool: warning: no backup of " << book << " kept in "
+        std::cerr << "tamisko-tool: προσοχή: κανένα αντίγραφο ασφαλείας του " << book << " στο "
                   << folder.folder() << ": " << cp1253::messageToUtf8(error.what()) << '\n';
     }
     return std::nullopt;

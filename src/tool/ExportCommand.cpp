@@ -19,7 +19,7 @@ int runExport(const Arguments& arguments, std::ostream&)
         data.DocumentPassword.empty() ? std::nullopt : std::optional<unsigned>(0600);
     if (!ExportTableToTextFile(data.LogTable, arguments.files[1], settings, permissions))
         std::cerr << "tamisko-tool: " << arguments.files[0]
-                  << ": the document has no movements; nothing written\n";
+                  << ": το βιβλίο δεν έχει κινήσεις· δεν γράφτηκε τίποτα\n";
     return 0;
 }
 

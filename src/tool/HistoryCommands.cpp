@@ -32,7 +32,7 @@ int stepCount(const Arguments& arguments)
     const std::string& text = *arguments.steps;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count < 1)
-        throw UsageError("--steps needs a whole number of steps from 1 on, not " + text);
+        throw UsageError("το --steps θέλει ακέραιο αριθμό βημάτων από 1 και πάνω, όχι " + text);
     return count;
 }
 
@@ -55,8 +55,8 @@ int replay(const Arguments& arguments, std::ostream& out, bool undo)
         done.push_back(replayed->description);
     }
     if (done.empty())
-        throw Error(book + (undo ? ": the history has no step to undo"
-                                 : ": the history has no undone step to redo"));
+        throw Error(book + (undo ? ": το ιστορικό δεν έχει βήμα για αναίρεση"
+                                 : ": το ιστορικό δεν έχει αναιρεμένο βήμα για επανάληψη"));
     const std::optional<std::string> backup = writeWithBackup(book, [&] {
         data.SaveDocument(book);
         return data.fileFingerprint();

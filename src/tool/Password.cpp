@@ -25,11 +25,11 @@ std::string cp1253Password(const std::string& utf8)
     try {
         bytes = cp1253::fromUtf8(toNfc(utf8));
     } catch (const Error&) {
-        throw UsageError("the password is not valid UTF-8");
+        throw UsageError("ο κωδικός δεν είναι έγκυρο UTF-8");
     }
     if (!bytes)
-        throw UsageError("the password holds characters that the Greek code page (cp1253) "
-                         "cannot represent");
+        throw UsageError("ο κωδικός έχει χαρακτήρες που η ελληνική κωδικοσελίδα (cp1253) δεν "
+                         "μπορεί να γράψει");
     return *bytes;
 }
 
@@ -63,7 +63,7 @@ ProtectionForm protectionOption(const Arguments& arguments, ProtectionForm fallb
         return ProtectionForm::Legacy;
     if (*arguments.protection == "modern")
         return ProtectionForm::Modern;
-    throw UsageError("--protection takes none, legacy or modern, not " + *arguments.protection);
+    throw UsageError("το --protection είναι none, legacy ή modern, όχι " + *arguments.protection);
 }
 
 } // namespace tamisko::tool

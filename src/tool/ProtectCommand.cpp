@@ -9,13 +9,13 @@ int runProtect(const Arguments& arguments, std::ostream&)
 {
     const std::string& book = arguments.files[0];
     if (!arguments.protection)
-        throw UsageError("protect needs --protection none, legacy or modern");
+        throw UsageError("η protect θέλει --protection none, legacy ή modern");
     const ProtectionForm form = protectionOption(arguments, ProtectionForm::Plain);
     const std::string password = documentPassword(arguments);
     const std::string newPassword = newDocumentPassword(arguments).value_or(password);
     if (form != ProtectionForm::Plain && newPassword.empty())
         throw UsageError("--protection " + *arguments.protection +
-                         " needs a password: the book's own, or a new one with "
+                         " θέλει κωδικό: του βιβλίου ή νέο με "
                          "--new-password-stdin");
     const WriteLock lock = lockForWriting(book, arguments);
     // The payload is rewritten as the bytes it is, whatever it holds.

@@ -17,10 +17,10 @@ namespace {
 int32_t dayOption(const std::optional<std::string>& text, std::string_view option)
 {
     if (!text)
-        throw UsageError(std::string(option) + " DATE is required");
+        throw UsageError("χρειάζεται " + std::string(option) + " ΗΜΕΡΟΜΗΝΙΑ");
     if (const auto day = parseIsoDate(*text); day && days::inValidRange(*day))
         return static_cast<int32_t>(*day);
-    throw UsageError(std::string(option) + ": " + *text + " is not a date yyyy-mm-dd");
+    throw UsageError(std::string(option) + ": το " + *text + " δεν είναι ημερομηνία εεεε-μμ-ηη");
 }
 
 Json amountJson(const std::optional<double>& amount)
@@ -64,7 +64,7 @@ int runSchedules(const Arguments& arguments, std::ostream& out)
     const int32_t from = dayOption(arguments.from, "--from");
     const int32_t to = dayOption(arguments.to, "--to");
     if (to < from)
-        throw UsageError("--to comes before --from");
+        throw UsageError("το --to είναι πριν από το --from");
     const std::string password = documentPassword(arguments);
     DocumentTables tables;
     readDocument(arguments.files[0], password, tables);

@@ -22,7 +22,7 @@ int periodLength(const std::optional<std::string>& text)
     const char* const end = text->data() + text->size();
     const auto [stop, error] = std::from_chars(text->data(), end, days);
     if (error != std::errc() || stop != end || days < 1 || days > 999)
-        throw UsageError("--days: " + *text + " is not a number of days from 1 to 999");
+        throw UsageError("--days: το " + *text + " δεν είναι αριθμός ημερών από 1 έως 999");
     return days;
 }
 

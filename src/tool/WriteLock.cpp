@@ -16,9 +16,9 @@ std::string describe(const LockOwner& owner)
     ::localtime_r(&since, &local);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-    return (owner.appName.empty() ? std::string("a program") : owner.appName) + " (process " +
-           std::to_string(owner.pid) + (owner.hostName.empty() ? "" : " on " + owner.hostName) +
-           ", since " + when + ")";
+    return (owner.appName.empty() ? std::string("ένα πρόγραμμα") : owner.appName) + " (διεργασία " +
+           std::to_string(owner.pid) + (owner.hostName.empty() ? "" : " στο " + owner.hostName) +
+           ", από " + when + ")";
 }
 
 } // namespace
@@ -29,8 +29,8 @@ WriteLock lockForWriting(const std::string& bookPath, const Arguments& arguments
     std::error_code ignored;
     if (std::filesystem::exists(book, ignored) && !isBookWritable(book))
         throw Error(bookPath +
-                    ": you may not write this book (permission denied on the file or its "
-                    "folder); nothing was written");
+                    ": δεν έχετε δικαίωμα να γράψετε αυτό το βιβλίο (δεν επιτρέπεται στο αρχείο ή "
+                    "στον φάκελό του)· δεν γράφτηκε τίποτα");
     if (arguments.force)
         return {};
     // The book's own lock, whichever link or relative name reached it.
@@ -40,9 +40,9 @@ WriteLock lockForWriting(const std::string& bookPath, const Arguments& arguments
         return WriteLock(std::move(lock));
     case LockFile::Result::HeldByOther: {
         const auto owner = lock->owner();
-        throw Error(bookPath + ": the book is open in " +
-                    (owner ? describe(*owner) : std::string("another program")) +
-                    "; close it there first, or give --force to write it anyway");
+        throw Error(bookPath + ": το βιβλίο είναι ανοιχτό στο " +
+                    (owner ? describe(*owner) : std::string("άλλο πρόγραμμα")) +
+                    "· κλείστε το εκεί πρώτα, ή δώστε --force για να γραφτεί όπως και να έχει");
     }
     case LockFile::Result::Failed:
         // The folder cannot be written: the write itself will say so.

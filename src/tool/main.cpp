@@ -14,14 +14,16 @@ namespace {
 
 void printUsage(std::ostream& out)
 {
-    out << "usage: tamisko-tool COMMAND ARGUMENTS\n\n";
+    out << "χρήση: tamisko-tool ΕΝΤΟΛΗ ΟΡΙΣΜΑΤΑ\n\n";
     for (const Command& command : commands())
         out << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary
             << '\n';
-    out << "\nThe password of an encrypted document comes from TAMISKO_PASSWORD or, with\n"
-           "--password-stdin, from the first line of standard input; a new password of\n"
-           "protect, with --new-password-stdin, from the line after it. Every command reads\n"
-           "every form of protection.\n";
+    out << "\nΟ κωδικός ενός προστατευμένου βιβλίου δίνεται στο TAMISKO_PASSWORD ή, με\n"
+           "--password-stdin, στην πρώτη γραμμή της τυπικής εισόδου· ο νέος κωδικός της\n"
+           "protect, με --new-password-stdin, στη γραμμή μετά από αυτήν. Κάθε εντολή διαβάζει\n"
+           "κάθε μορφή προστασίας. Με --help μετά από μια εντολή τυπώνεται η χρήση της.\n"
+           "Κωδικοί εξόδου: 0 επιτυχία, 1 αποτυχία (το μήνυμα λέει γιατί), 2 λάθος γραμμή\n"
+           "εντολών, 3 (import) το αρχείο διαβάστηκε αλλά κάποιες γραμμές του έμειναν έξω.\n";
 }
 
 const Command* findCommand(std::string_view name)
@@ -49,13 +51,13 @@ int run(const std::vector<std::string_view>& words)
     if (command != nullptr && std::any_of(words.begin() + 1, end, [](std::string_view word) {
             return word == "--help" || word == "-h";
         })) {
-        std::cout << "usage: tamisko-tool " << command->name << ' ' << command->synopsis << "\n    "
+        std::cout << "χρήση: tamisko-tool " << command->name << ' ' << command->synopsis << "\n    "
                   << command->summary << '\n';
         return 0;
     }
     try {
         if (command == nullptr)
-            throw UsageError("unknown command " + std::string(words[0]));
+            throw UsageError("άγνωστη εντολή " + std::string(words[0]));
         const Arguments arguments =
             parseArguments(std::span(words).subspan(1), command->options, command->fileCount);
         // Nothing reaches standard output unless the whole command succeeded.
@@ -66,7 +68,7 @@ int run(const std::vector<std::string_view>& words)
     } catch (const UsageError& error) {
         std::cerr << "tamisko-tool: " << cp1253::messageToUtf8(error.what()) << '\n';
         if (command != nullptr)
-            std::cerr << "usage: tamisko-tool " << command->name << ' ' << command->synopsis
+            std::cerr << "χρήση: tamisko-tool " << command->name << ' ' << command->synopsis
                       << '\n';
         else
             printUsage(std::cerr);

@@ -217,7 +217,7 @@ TEST_P(BookBehindALink, TheToolRefusesABookTheProgramHolds)
     const auto [status, error] = toolCreate(c.toolThroughLink ? link : real);
 
     EXPECT_EQ(status, 1) << c.what << ": " << error.toStdString();
-    EXPECT_TRUE(error.contains(u"the book is open in"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"το βιβλίο είναι ανοιχτό στο"_s)) << error.toStdString();
     EXPECT_EQ(contents(real), before) << c.what;
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 

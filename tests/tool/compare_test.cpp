@@ -148,7 +148,7 @@ TEST_F(CompareTest, RefusesMissingOrWrongDates)
         const ToolRun run = runTool(words);
         EXPECT_EQ(run.status, 2) << words.back() << ": " << run.err;
         EXPECT_EQ(run.out, "") << words.back();
-        EXPECT_THAT(run.err, HasSubstr("usage: tamisko-tool compare")) << words.back();
+        EXPECT_THAT(run.err, HasSubstr("χρήση: tamisko-tool compare")) << words.back();
     }
 }
 

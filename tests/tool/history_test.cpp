@@ -99,7 +99,7 @@ TEST_F(HistoryToolTest, NothingToTakeIsAnErrorAndLeavesTheBook)
         int status;
         std::string message;
     } cases[] = {
-        {{"redo", book}, 1, "no undone step"},
+        {{"redo", book}, 1, "αναιρεμένο βήμα"},
         {{"undo", book, "--steps", "0"}, 2, "--steps"},
         {{"undo", book, "--steps=x"}, 2, "--steps"},
     };

@@ -309,11 +309,40 @@ TEST_F(ImportCommandTest, SeparatorEncodingAndCounterpartComeFromTheCommandLine)
 
 TEST(ToolHelp, EveryCommandTakesHelp)
 {
-    for (const char* command : {"dump", "create", "export", "compare", "series", "import", "find",
-                                "schedules", "due", "check"}) {
+    for (const char* command :
+         {"dump", "create", "protect", "export", "compare", "series", "import", "find", "schedules",
+          "due", "budget", "forecast", "check", "history", "undo", "redo"}) {
         const ToolRun run = runTool({command, "--help"});
         EXPECT_EQ(run.status, 0) << command << ": " << run.err;
-        EXPECT_THAT(run.out, HasSubstr(std::string("usage: tamisko-tool ") + command)) << command;
+        EXPECT_THAT(run.out, HasSubstr(std::string("χρήση: tamisko-tool ") + command)) << command;
+    }
+    const ToolRun all = runTool({"--help"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_THAT(all.out, HasSubstr("χρήση: tamisko-tool ΕΝΤΟΛΗ"));
+    EXPECT_THAT(all.out, HasSubstr("Κωδικοί εξόδου"));
+}
+
+// One language: a command line that does not fit is told in Greek with the command's
+// usage, and exits with 2.
+TEST(ToolHelp, UsageErrorsAreToldInGreek)
+{
+    const std::vector<std::vector<std::string>> calls = {
+        {"dump"},
+        {"frobnicate"},
+        {"dump", "a.tmk", "--colour"},
+        {"dump", "a.tmk", "--password", "x"},
+        {"series", "a.tmk", "--days", "0"},
+        {"compare", "a.tmk", "--from", "2024-01-01", "--to", "2024-01-31", "--locale", "xx"},
+        {"budget", "a.tmk"},
+        {"undo", "a.tmk", "--steps", "x"},
+        {"schedules", "a.tmk", "--from", "2024-02-01", "--to", "2024-01-01"},
+    };
+    for (const auto& call : calls) {
+        const ToolRun run = runTool(call);
+        EXPECT_EQ(run.status, 2) << call.back() << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr("χρήση: tamisko-tool")) << call.back();
+        for (const char* english : {"usage", "unknown", "needs", "expected", "is not", "required"})
+            EXPECT_THAT(run.err, ::testing::Not(HasSubstr(english))) << call.back();
     }
 }
 

@@ -44,8 +44,8 @@ TEST_F(ToolLockTest, CreateRefusesABookARunningProgramHolds)
 
     const ToolRun run = create();
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.err, HasSubstr(book + ": the book is open in tool_lock_test"));
-    EXPECT_THAT(run.err, HasSubstr("process " + std::to_string(::getpid())));
+    EXPECT_THAT(run.err, HasSubstr(book + ": το βιβλίο είναι ανοιχτό στο tool_lock_test"));
+    EXPECT_THAT(run.err, HasSubstr("διεργασία " + std::to_string(::getpid())));
     EXPECT_THAT(run.err, HasSubstr("--force"));
     EXPECT_FALSE(std::filesystem::exists(book));
     EXPECT_EQ(readLockFile(lockPath)->pid, ::getpid()) << "the holder's lock stays";

@@ -81,7 +81,7 @@ TEST_F(ProtectCommandTest, ANewPasswordReplacesTheOldOne)
 
     const ToolRun wrong = dump(kSamplePassword);
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_THAT(wrong.err, HasSubstr("wrong password, or the file has been altered"));
+    EXPECT_THAT(wrong.err, HasSubstr("λάθος κωδικός, ή το αρχείο έχει αλλοιωθεί"));
     EXPECT_TRUE(wrong.out.empty());
 
     // The password is taken in NFC: ν + ε + U+0301 (a combining accent) is "νέος".
@@ -99,13 +99,13 @@ TEST_F(ProtectCommandTest, RefusalsLeaveTheBookAsItWas)
         std::string message;
     };
     const Case cases[] = {
-        {{"protect", book, "--protection", "modern"}, "λάθος", 1, "not a valid document"},
-        {{"protect", book}, kSamplePassword, 2, "needs --protection"},
-        {{"protect", book, "--protection", "strong"}, kSamplePassword, 2, "none, legacy or modern"},
+        {{"protect", book, "--protection", "modern"}, "λάθος", 1, "μη έγκυρο βιβλίο"},
+        {{"protect", book}, kSamplePassword, 2, "θέλει --protection"},
+        {{"protect", book, "--protection", "strong"}, kSamplePassword, 2, "none, legacy ή modern"},
         {{"protect", book, "--protection", "modern", "--new-password-stdin"},
          kSamplePassword,
          2,
-         "needs a password"},
+         "θέλει κωδικό"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -83,7 +83,7 @@ TEST_F(ToolSafetyTest, ABackupThatCannotBeKeptIsSaidAndTheWriteStands)
     writeFile(dir.file("data"), {'x'}); // a file where the folder should be
     const ToolRun created = run({"create", kSampleJson, book});
     EXPECT_EQ(created.status, 0);
-    EXPECT_THAT(created.err, HasSubstr("warning: no backup of " + book));
+    EXPECT_THAT(created.err, HasSubstr("προσοχή: κανένα αντίγραφο ασφαλείας του " + book));
     EXPECT_EQ(readFile(book), readFile(kPlainSample));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ToolSafetyTest, ABookTheUserMayNotWriteIsRefusedEvenWithForce)
             refused = runTool(command, {{"XDG_DATA_HOME", "/nonexistent"}});
         }
         EXPECT_EQ(refused.status, 1) << command[0];
-        EXPECT_THAT(refused.err, HasSubstr(book + ": you may not write this book")) << command[0];
+        EXPECT_THAT(refused.err, HasSubstr(book + ": δεν έχετε δικαίωμα να γράψετε αυτό το βιβλίο")) << command[0];
         EXPECT_EQ(readFile(book), before) << command[0];
     }
     ::chmod(dir.path().c_str(), 0755);

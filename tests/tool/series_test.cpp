@@ -141,7 +141,7 @@ TEST_F(SeriesTest, RefusesALengthOutsideOneTo999)
         const ToolRun run = runTool(words);
         EXPECT_EQ(run.status, 2) << words.back() << ": " << run.err;
         EXPECT_EQ(run.out, "") << words.back();
-        EXPECT_THAT(run.err, HasSubstr("usage: tamisko-tool series")) << words.back();
+        EXPECT_THAT(run.err, HasSubstr("χρήση: tamisko-tool series")) << words.back();
     }
 }
 

@@ -173,7 +173,7 @@ TEST_F(ToolTest, ReaderMessagesNameFieldsByTheirLabelsInUtf8)
         const ToolRun run = runTool({command, file});
         expectFailure(run, 1, command);
         EXPECT_EQ(run.err, "tamisko-tool: " + file +
-                               ": not a valid document: Invalid value for field 'Είσπραξη'\n")
+                               ": μη έγκυρο βιβλίο: Invalid value for field 'Είσπραξη'\n")
             << command;
     }
 }
@@ -186,7 +186,7 @@ TEST_F(ToolTest, WrongOrMissingPasswordIsRejected)
     expectFailure(runTool({"check", "--password-stdin", kProtectedSample}, {}, "\n"), 1,
                   "empty password");
     const ToolRun run = runTool({"check", kProtectedSample}, {{"TAMISKO_PASSWORD", "x"}});
-    EXPECT_THAT(run.err, HasSubstr("password"));
+    EXPECT_THAT(run.err, HasSubstr("κωδικός"));
 }
 
 TEST_F(ToolTest, BrokenFilesAreRejected)
