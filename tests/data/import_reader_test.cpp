@@ -511,6 +511,19 @@ TEST(QifReader, ReadsRecordsSplitsAndTheUsualDates)
     EXPECT_EQ(file.rows[4].line, 21);
 }
 
+// A transfer with no payee nor memo names its other account, whichever way it goes.
+TEST(QifReader, ABareTransferNamesTheOtherAccount)
+{
+    const ImportFile file = read("!Type:Bank\nD12/21/2024\nT2,000.00\nL[Savings]\n^\n"
+                                 "D12/22/2024\nT-50.00\nL[Savings]\n^\n"
+                                 "D12/23/2024\nT-5.00\nPKiosk\nL[Savings]\n^\n");
+    EXPECT_THAT(
+        validMovements(file),
+        ::testing::ElementsAre(Movement{day(2024, 12, 21), 2000, 0, "Μεταφορά από «Savings»"},
+                               Movement{day(2024, 12, 22), 0, 50, "Μεταφορά προς «Savings»"},
+                               Movement{day(2024, 12, 23), 0, 5, "Kiosk"}));
+}
+
 TEST(QifReader, DayFirstWhenTheFileSaysSo)
 {
     const ImportFile file = read("!Type:CCard\nD25/12/2023\nT-1,50\n^\nD01/02/2024\nT-2,00\n^\n");

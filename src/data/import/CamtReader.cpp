@@ -112,12 +112,20 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(
         content.data(), content.size(), pugi::parse_default, pugi::encoding_auto);
+    // Lines counted on from the last place asked for: entries come in the order of the
+    // text, so the whole file is counted once, not once per entry.
+    ptrdiff_t countedTo = 0;
+    int countedLines = 1;
     const auto lineOf = [&](ptrdiff_t offset) {
-        return 1 + static_cast<int>(std::count(
-                       content.begin(),
-                       content.begin() +
-                           std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(content.size())),
-                       '\n'));
+        offset = std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(content.size()));
+        if (offset < countedTo) {
+            countedTo = 0;
+            countedLines = 1;
+        }
+        countedLines += static_cast<int>(
+            std::count(content.begin() + countedTo, content.begin() + offset, '\n'));
+        countedTo = offset;
+        return countedLines;
     };
     if (!parsed) {
         const int line = lineOf(parsed.offset);
@@ -139,7 +147,6 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
         throw ImportError("Το αρχείο δεν έχει λογαριασμό «" + used.account + "».");
     if (used.account.empty() && accounts.size() > 1) {
         std::vector<AccountSummary> summaries;
-        std::string list;
         for (const std::string& account : accounts) {
             int entries = 0;
             for (const pugi::xml_node statement : statements) {
@@ -148,11 +155,10 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
                         entries += localName(entry) == "Ntry";
             }
             summaries.push_back({account, {}, entries});
-            list += "\n  «" + account + "»: " + std::to_string(entries) + " κινήσεις";
         }
         throw ImportChoiceNeeded(ImportChoiceNeeded::Kind::Account,
                                  "Το αρχείο έχει κινήσεις " + std::to_string(accounts.size()) +
-                                     " λογαριασμών· διαλέξτε έναν:" + list,
+                                     " λογαριασμών· διαλέξτε έναν:" + accountList(summaries),
                                  accounts, summaries);
     }
 

@@ -57,6 +57,17 @@ std::string categoryName(std::string_view field)
     return std::string(trimmed(field));
 }
 
+// A transfer that says nothing else ("L[Savings]" alone) names its other account, as a
+// statement would.
+std::string transferDescription(std::string_view field, double amount)
+{
+    field = trimmed(field);
+    if (!field.starts_with('[') || !field.ends_with(']') || field.size() < 3)
+        return {};
+    return (amount < 0 ? "Μεταφορά προς «" : "Μεταφορά από «") +
+           std::string(trimmed(field.substr(1, field.size() - 2))) + "»";
+}
+
 bool isTransactionType(std::string_view type)
 {
     const std::string lower = lowerAscii(trimmed(type));
@@ -304,7 +315,10 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
         if (!splitAmounts) {
             if (const auto amount = amountOf(record.amount)) {
                 const size_t before = file.rows.size();
-                rows.addSigned(record.line, *date, *amount, description,
+                rows.addSigned(record.line, *date, *amount,
+                               trimmed(description).empty()
+                                   ? transferDescription(record.category, *amount)
+                                   : description,
                                categoryName(record.category));
                 if (file.rows.size() > before && isOpeningBalance(record))
                     file.rows.back().openingBalance = true;
