@@ -6,9 +6,11 @@
 #include "data/import/ImportPlan.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 namespace tamisko::bench {
 
@@ -97,6 +99,151 @@ std::string generateOfxStatement(const std::string& directory, int rows)
     }
     out << "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20241231</LEDGERBAL>\n"
            "</STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n";
+    return path;
+}
+
+namespace {
+
+// One movement of the generated statements in the other formats.
+struct GeneratedMovement
+{
+    days::CivilDate date;
+    long cents = 0; // signed
+    int reference = 0;
+    int shop = 0;
+};
+
+// The movements of those statements: two years, one in twelve a receipt.
+std::vector<GeneratedMovement> generatedMovements(int rows, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<GeneratedMovement> movements;
+    movements.reserve(static_cast<size_t>(rows));
+    const int32_t first = days::fromCivil({2023, 1, 1});
+    for (int i = 0; i < rows; ++i) {
+        GeneratedMovement movement;
+        movement.date = days::toCivil(first + static_cast<int32_t>(i * 730LL / rows));
+        const bool receipt = random() % 12 == 0;
+        movement.cents = (receipt ? 1 : -1) * (100 + static_cast<long>(random() % 20000));
+        movement.reference = i;
+        movement.shop = static_cast<int>(random() % 100000);
+        movements.push_back(movement);
+    }
+    return movements;
+}
+
+// "12.34" or "-12.34", with the decimal sign given.
+std::string amountText(long cents, char decimal)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%ld%c%02ld", cents < 0 ? "-" : "", std::labs(cents) / 100,
+                  decimal, std::labs(cents) % 100);
+    return text;
+}
+
+} // namespace
+
+std::string generateQifStatement(const std::string& directory, int rows)
+{
+    const std::string path = directory + "/statement-" + std::to_string(rows) + ".qif";
+    if (std::filesystem::exists(path))
+        return path;
+    std::filesystem::create_directories(directory);
+    std::ofstream out(path, std::ios::binary);
+    out << "!Type:Bank\n";
+    for (const GeneratedMovement& m : generatedMovements(rows, 20240104)) {
+        char record[256];
+        std::snprintf(record, sizeof record,
+                      "D%02d/%02d/%04d\nT%s\nPCARD PURCHASE %05d\nMPOS %06d ATHENS GR\n^\n",
+                      m.date.day, m.date.month, m.date.year, amountText(m.cents, '.').c_str(),
+                      m.shop, m.reference);
+        out << record;
+    }
+    return path;
+}
+
+std::string generateHomeBankStatement(const std::string& directory, int rows)
+{
+    const std::string path = directory + "/statement-" + std::to_string(rows) + ".xhb";
+    if (std::filesystem::exists(path))
+        return path;
+    std::filesystem::create_directories(directory);
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\"?>\n<homebank v=\"1.3999999999999999\" d=\"050206\">\n"
+           "<properties title=\"Σπίτι\" curr=\"1\"/>\n"
+           "<cur key=\"1\" flags=\"0\" iso=\"EUR\" name=\"Euro\" symb=\"€\" frac=\"2\"/>\n"
+           "<account key=\"1\" pos=\"1\" type=\"1\" curr=\"1\" name=\"Τρεχούμενος\" "
+           "initial=\"0\"/>\n"
+           "<pay key=\"1\" name=\"ΣΟΥΠΕΡ ΜΑΡΚΕΤ\"/>\n<pay key=\"2\" name=\"ΦΟΥΡΝΟΣ\"/>\n"
+           "<cat key=\"1\" name=\"τρόφιμα\"/>\n<cat key=\"2\" name=\"μισθός\"/>\n";
+    // HomeBank's days count from 1 January of the year 1, as 1.
+    const int32_t julianOffset = 738891 - days::fromCivil({2024, 1, 6});
+    for (const GeneratedMovement& m : generatedMovements(rows, 20240105)) {
+        char record[320];
+        // HomeBank writes its amounts as doubles with their binary noise.
+        std::snprintf(record, sizeof record,
+                      "<ope date=\"%d\" amount=\"%.17g\" account=\"1\" paymode=\"4\" payee=\"%d\" "
+                      "category=\"%d\" wording=\"POS %06d ATHENS GR\"/>\n",
+                      days::fromCivil(m.date) + julianOffset, static_cast<double>(m.cents) / 100.0,
+                      m.cents < 0 ? 1 : 2, m.cents < 0 ? 1 : 2, m.reference);
+        out << record;
+    }
+    out << "</homebank>\n";
+    return path;
+}
+
+std::string generateCamtStatement(const std::string& directory, int rows)
+{
+    const std::string path = directory + "/statement-" + std::to_string(rows) + ".xml";
+    if (std::filesystem::exists(path))
+        return path;
+    std::filesystem::create_directories(directory);
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
+           "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n<BkToCstmrStmt>\n"
+           "<GrpHdr><MsgId>STMT-1</MsgId><CreDtTm>2025-01-01T08:00:00</CreDtTm></GrpHdr>\n"
+           "<Stmt><Id>1</Id><CreDtTm>2025-01-01T08:00:00</CreDtTm>\n"
+           "<Acct><Id><IBAN>GR1601101250000000012300695</IBAN></Id><Ccy>EUR</Ccy></Acct>\n";
+    for (const GeneratedMovement& m : generatedMovements(rows, 20240106)) {
+        const bool debit = m.cents < 0;
+        char entry[1024];
+        std::snprintf(
+            entry, sizeof entry,
+            "<Ntry><Amt Ccy=\"EUR\">%s</Amt><CdtDbtInd>%s</CdtDbtInd><Sts>BOOK</Sts>"
+            "<BookgDt><Dt>%04d-%02d-%02d</Dt></BookgDt><ValDt><Dt>%04d-%02d-%02d</Dt></ValDt>"
+            "<AcctSvcrRef>REF%08d</AcctSvcrRef><NtryDtls><TxDtls><RltdPties><%s><Nm>CARD "
+            "PURCHASE %05d</Nm></%s></RltdPties><RmtInf><Ustrd>POS %06d ATHENS "
+            "GR</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n",
+            amountText(std::labs(m.cents), '.').c_str(), debit ? "DBIT" : "CRDT", m.date.year,
+            m.date.month, m.date.day, m.date.year, m.date.month, m.date.day, m.reference,
+            debit ? "Cdtr" : "Dbtr", m.shop, debit ? "Cdtr" : "Dbtr", m.reference);
+        out << entry;
+    }
+    out << "</Stmt>\n</BkToCstmrStmt>\n</Document>\n";
+    return path;
+}
+
+std::string generateMt940Statement(const std::string& directory, int rows)
+{
+    const std::string path = directory + "/statement-" + std::to_string(rows) + ".sta";
+    if (std::filesystem::exists(path))
+        return path;
+    std::filesystem::create_directories(directory);
+    std::ofstream out(path, std::ios::binary);
+    out << ":20:STARTUMS\r\n:25:GR1601101250000000012300695\r\n:28C:00001/001\r\n"
+           ":60F:C230101EUR10000,00\r\n";
+    for (const GeneratedMovement& m : generatedMovements(rows, 20240107)) {
+        char entry[512];
+        std::snprintf(entry, sizeof entry,
+                      ":61:%02d%02d%02d%02d%02d%s%sNTRFNONREF//B%08d\r\n"
+                      ":86:166?00KARTENZAHLUNG?20SVWZ+POS %06d ATHENS GR?32CARD PURCHASE "
+                      "%05d\r\n",
+                      m.date.year % 100, m.date.month, m.date.day, m.date.month, m.date.day,
+                      m.cents < 0 ? "D" : "C", amountText(std::labs(m.cents), ',').c_str(),
+                      m.reference, m.reference, m.shop);
+        out << entry;
+    }
+    out << ":62F:C241231EUR10000,00\r\n-\r\n";
     return path;
 }
 

@@ -18,6 +18,14 @@ std::string generateStatement(const std::string& directory, int rows);
 // FITID, name and memo, as a bank's export gives it. Returns the file's path.
 std::string generateOfxStatement(const std::string& directory, int rows);
 
+// Writes (once per process) the same kind of statement of `rows` movements as QIF, as a
+// HomeBank book of one account, as ISO 20022 camt.053 and as SWIFT MT940, the way
+// those programs and banks write them. Each returns the file's path.
+std::string generateQifStatement(const std::string& directory, int rows);
+std::string generateHomeBankStatement(const std::string& directory, int rows);
+std::string generateCamtStatement(const std::string& directory, int rows);
+std::string generateMt940Statement(const std::string& directory, int rows);
+
 // Writes (once per process) a hostile CSV of about `bytes` bytes: a header and two
 // movements around lines of junk a careless export or an attacker may give (rows of
 // hundreds of cells, broken dates, amounts that are no numbers, unclosed quotes).

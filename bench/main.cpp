@@ -427,6 +427,35 @@ void importOfxReadAndCheck(benchmark::State& state, Book& b)
         benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
 }
 
+// The same kind of statement in the other formats, read and checked against the book.
+void importQifReadAndCheck(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateQifStatement(b.directory, kStatementRows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
+}
+
+void importHomeBankReadAndCheck(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateHomeBankStatement(b.directory, kStatementRows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
+}
+
+void importCamtReadAndCheck(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateCamtStatement(b.directory, kStatementRows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
+}
+
+void importMt940ReadAndCheck(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateMt940Statement(b.directory, kStatementRows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
+}
+
 // A 4 MB CSV of junk around two movements, read and checked against the book.
 constexpr size_t kHostileBytes = 4 << 20;
 
@@ -507,6 +536,44 @@ void scanOfxAmounts(benchmark::State& state, Book& b)
             amounts.push_back(std::strtod(text.data() + at + 8, nullptr));
         benchmark::DoNotOptimize(amounts.data());
     }
+}
+
+// The baseline of the other formats: the file read, each amount found after its marker
+// and converted, as the OFX baseline does.
+void scanAmountsAfter(benchmark::State& state, const std::string& statement,
+                      std::string_view marker)
+{
+    for (auto _ : state) {
+        const std::vector<char> file = baseline::readFile(statement);
+        const std::string_view text(file.data(), file.size());
+        std::vector<double> amounts;
+        for (size_t at = text.find(marker); at != std::string_view::npos;
+             at = text.find(marker, at + 1))
+            amounts.push_back(std::strtod(text.data() + at + marker.size(), nullptr));
+        benchmark::DoNotOptimize(amounts.data());
+    }
+}
+
+void scanQifAmounts(benchmark::State& state, Book& b)
+{
+    scanAmountsAfter(state, generateQifStatement(b.directory, kStatementRows), "\nT");
+}
+
+void scanHomeBankAmounts(benchmark::State& state, Book& b)
+{
+    scanAmountsAfter(state, generateHomeBankStatement(b.directory, kStatementRows), " amount=\"");
+}
+
+void scanCamtAmounts(benchmark::State& state, Book& b)
+{
+    scanAmountsAfter(state, generateCamtStatement(b.directory, kStatementRows),
+                     "<Amt Ccy=\"EUR\">");
+}
+
+void scanMt940Amounts(benchmark::State& state, Book& b)
+{
+    // The amount stands after ":61:", the dates and the mark, 11 characters on.
+    scanAmountsAfter(state, generateMt940Statement(b.directory, kStatementRows), ":61:");
 }
 
 // The junk file read and split into lines and cells.
@@ -934,6 +1001,14 @@ std::vector<Operation> operations()
          50},
         {"tool forecast, beyond reading", "RecomputeSummary's pass", toolForecast, summaryPass, 0,
          50},
+        {"import 10^5-row QIF: read+check", "read + find amounts + strtod", importQifReadAndCheck,
+         scanQifAmounts, 0, 1000},
+        {"import 10^5-row HomeBank: read+check", "read + find amounts + strtod",
+         importHomeBankReadAndCheck, scanHomeBankAmounts, 0, 1000},
+        {"import 10^5-row camt.053: read+check", "read + find amounts + strtod",
+         importCamtReadAndCheck, scanCamtAmounts, 0, 1000},
+        {"import 10^5-row MT940: read+check", "read + find amounts + strtod",
+         importMt940ReadAndCheck, scanMt940Amounts, 0, 1000},
     };
 }
 
@@ -1086,6 +1161,10 @@ int reportImportMemory(int size)
         generateStatement(gBooksDirectory, kStatementRows);
         generateOfxStatement(gBooksDirectory, kStatementRows);
         generateHostileCsv(gBooksDirectory, kHostileBytes);
+        generateQifStatement(gBooksDirectory, kStatementRows);
+        generateHomeBankStatement(gBooksDirectory, kStatementRows);
+        generateCamtStatement(gBooksDirectory, kStatementRows);
+        generateMt940Statement(gBooksDirectory, kStatementRows);
         std::_Exit(0);
     }
     int status = 0;
@@ -1097,8 +1176,14 @@ int reportImportMemory(int size)
 
     DataMod module;
     module.OpenDocument(bookFile);
+    const std::string qif = generateQifStatement(gBooksDirectory, kStatementRows);
+    const std::string homeBank = generateHomeBankStatement(gBooksDirectory, kStatementRows);
+    const std::string camt = generateCamtStatement(gBooksDirectory, kStatementRows);
+    const std::string mt940 = generateMt940Statement(gBooksDirectory, kStatementRows);
     for (const auto& [label, file] :
          {std::pair{"statement", statement}, std::pair{"OFX statement", ofx},
+          std::pair{"QIF statement", qif}, std::pair{"HomeBank book", homeBank},
+          std::pair{"camt.053 statement", camt}, std::pair{"MT940 statement", mt940},
           std::pair{"junk CSV", hostile}}) {
         const double fileMb = static_cast<double>(std::filesystem::file_size(file)) / 1048576.0;
         ::malloc_trim(0);
