@@ -68,28 +68,6 @@ QStringList linesOf(const std::vector<std::string>& cp1253Lines)
 
 } // namespace
 
-ResultsCellDelegate::ResultsCellDelegate(const TableModel& model, const RegionalSettings& settings,
-                                         QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), settings_(settings)
-{}
-
-QString ResultsCellDelegate::cellText(const QModelIndex& index) const
-{
-    const Field* const field = model_.fieldAt(index.column());
-    const MemTable* const table = model_.table();
-    if (!field || !table)
-        return {};
-    return toQString(
-        comparison::DisplayText(*field, table->valueAt(index.row(), field->index()), settings_));
-}
-
-void ResultsCellDelegate::initStyleOption(QStyleOptionViewItem* option,
-                                          const QModelIndex& index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    option->text = cellText(index);
-}
-
 SigrisisForm::SigrisisForm(DataMod& data, SigrisisReport& report, QWidget* parent)
     : ChildForm(parent), data_(data), report_(report), settings_(db::formatSettings())
 {
@@ -155,9 +133,10 @@ void SigrisisForm::createControls()
     PageControl->setAccessibleName(windowTitle());
     PageControl->setDocumentMode(true);
 
-    const auto chartPage = [this](PieChart3D*& chart) {
+    const auto chartPage = [this](PieChart3D*& chart, const QString& name) {
         auto* page = new QWidget;
         chart = new PieChart3D(page);
+        chart->setAccessibleName(name);
         chart->setRegionalSettings(settings_);
         chart->installEventFilter(this);
         auto* layout = new QVBoxLayout(page);
@@ -165,8 +144,8 @@ void SigrisisForm::createControls()
         layout->addWidget(chart);
         return page;
     };
-    EispraxisTab = chartPage(EispraxisChart);
-    PliromesTab = chartPage(PliromesChart);
+    EispraxisTab = chartPage(EispraxisChart, QStringLiteral("Εισπράξεις"));
+    PliromesTab = chartPage(PliromesChart, QStringLiteral("Πληρωμές"));
 
     StatistikaTab = new QWidget;
     Stat = new QPlainTextEdit(StatistikaTab);
@@ -195,8 +174,13 @@ void SigrisisForm::createControls()
     QFont titleFont = ResultsGrid->horizontalHeader()->font();
     titleFont.setBold(true);
     ResultsGrid->setTitleFont(titleFont);
-    ResultsGrid->setItemDelegate(
-        new ResultsCellDelegate(*ResultsGrid->tableModel(), settings_, ResultsGrid));
+    // Cells in their fields' display formats ("0.##", "0.#%"), which the grid does not
+    // know, for the eye and for a screen reader alike; columns named in full.
+    ResultsGrid->tableModel()->setCellText([this](const Field& field, const Variant& value) {
+        return toQString(comparison::DisplayText(field, value, settings_));
+    });
+    ResultsGrid->tableModel()->setColumnName(
+        [](const Field& field) { return toQString(comparison::SpokenLabel(field)); });
     connect(ResultsGrid, &DBGrid::titleClicked, this, &SigrisisForm::ResultsGridTitleBtnClick);
     auto* gridLayout = new QVBoxLayout(PinakasTab);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -226,15 +210,15 @@ void SigrisisForm::createPopupMenu()
 {
     PopupMenu = new QMenu(this);
     itemRotate =
-        PopupMenu->addAction(QStringLiteral("Περιστροφή"), this, &SigrisisForm::itemRotateClick);
+        PopupMenu->addAction(QStringLiteral("&Περιστροφή"), this, &SigrisisForm::itemRotateClick);
     N1 = PopupMenu->addSeparator();
-    itemCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή στο πρόχειρο"), this,
+    itemCopy = PopupMenu->addAction(QStringLiteral("&Αντιγραφή στο πρόχειρο"), this,
                                     &SigrisisForm::itemCopyClick);
     itemCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκτύπωσης"), this,
+    itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκ&τύπωσης"), this,
                                        &SigrisisForm::itemPreviewClick);
     itemPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    itemExport = PopupMenu->addAction(QStringLiteral("Εξαγωγή σε αρχείο"), this,
+    itemExport = PopupMenu->addAction(QStringLiteral("&Εξαγωγή σε αρχείο"), this,
                                       &SigrisisForm::itemExportClick);
     itemExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     // The shortcuts work wherever the focus is in the window, as the menu's would.

@@ -5,7 +5,6 @@
 #include "platform/Child.h"
 #include "platform/ExportWarning.h"
 
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <string>
 
@@ -24,24 +23,6 @@ class DateEdit;
 class DBGrid;
 class PieChart3D;
 class SigrisisReport;
-class TableModel;
-
-// Shows every cell of the results in its field's display format ("0.##", "0.#%"),
-// which the data-aware grid does not know.
-class ResultsCellDelegate final : public QStyledItemDelegate
-{
-public:
-    ResultsCellDelegate(const TableModel& model, const RegionalSettings& settings, QObject* parent);
-
-    QString cellText(const QModelIndex& index) const;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-
-private:
-    const TableModel& model_;
-    const RegionalSettings& settings_;
-};
 
 // "Σύγκριση": over two dates, where the money came from and where it went, by category.
 // Computes only when "ΟΚ" is pressed; the results stay until the next press.

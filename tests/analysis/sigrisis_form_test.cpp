@@ -74,9 +74,7 @@ protected:
     {
         const TableModel& model = *form().ResultsGrid->tableModel();
         const int column = model.columnOf(form().ResultsTable.fieldByName(fieldName));
-        const auto* delegate =
-            dynamic_cast<const ResultsCellDelegate*>(form().ResultsGrid->itemDelegate());
-        return delegate->cellText(model.index(row, column));
+        return model.index(row, column).data().toString();
     }
 
     QStringList categoriesInGridOrder()

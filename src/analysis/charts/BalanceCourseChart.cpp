@@ -1,5 +1,8 @@
 #include "analysis/charts/BalanceCourseChart.h"
 
+#include "analysis/charts/ChartAccessible.h"
+#include "analysis/charts/ChartText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <QCategoryAxis>
@@ -22,6 +25,7 @@ BalanceCourseChart::BalanceCourseChart(QWidget* parent)
     : QChartView(parent), behind_(new QLineSeries), ahead_(new QLineSeries),
       lowest_(new QScatterSeries), monthAxis_(new QCategoryAxis), balanceAxis_(new QValueAxis)
 {
+    enableChartAccessibility();
     setRenderHint(QPainter::Antialiasing);
     auto* chart = new QChart;
     chart->legend()->hide();
@@ -93,6 +97,53 @@ void BalanceCourseChart::setCourse(const std::vector<Point>& behind,
     const double margin = std::max((high - low) * 0.08, 1.0);
     balanceAxis_->setRange(low - margin, high + margin);
     balanceAxis_->applyNiceNumbers();
+    reading_.reset();
+    notifyChartChanged(this);
+}
+
+ChartReading BalanceCourseChart::reading() const
+{
+    if (reading_)
+        return *reading_;
+    ChartReading reading;
+    reading.title = chart()->title();
+    reading.columns = {QStringLiteral("Μήνας"), QStringLiteral("Υπόλοιπο"),
+                       QStringLiteral("Είδος")};
+    for (const Point& point : behindPoints_)
+        reading.rows.append({point.label, groupedNumberText(point.balance, settings_),
+                             QStringLiteral("από τις κινήσεις")});
+    for (size_t i = 0; i < aheadPoints_.size(); ++i) {
+        const Point& point = aheadPoints_[i];
+        reading.rows.append({point.label, groupedNumberText(point.balance, settings_),
+                             static_cast<int>(i) == lowestIndex_
+                                 ? QStringLiteral("πρόβλεψη, το χαμηλότερο")
+                                 : QStringLiteral("πρόβλεψη")});
+    }
+    const auto span = [](const std::vector<Point>& points, const QString& what) {
+        return QStringLiteral("%1 %2 έως %3")
+            .arg(QString::number(points.size()), what, points.back().label);
+    };
+    QStringList parts;
+    if (!behindPoints_.empty())
+        parts.append(span(behindPoints_, QStringLiteral("μήνες από τις κινήσεις")));
+    if (!aheadPoints_.empty())
+        parts.append(span(aheadPoints_, QStringLiteral("μήνες πρόβλεψης")));
+    if (parts.isEmpty())
+        reading.summary = QStringLiteral("Δεν υπάρχουν ποσά για γράφημα.");
+    else
+        reading.summary =
+            parts.join(QStringLiteral(" και ")) +
+            (note_.isEmpty() ? QString()
+                             : QStringLiteral("· ") + note_.left(1).toLower() + note_.mid(1)) +
+            u'.';
+    reading_ = reading;
+    return reading;
+}
+
+void BalanceCourseChart::setRegionalSettings(RegionalSettings settings)
+{
+    settings_ = std::move(settings);
+    reading_.reset();
 }
 
 void BalanceCourseChart::labelMonths()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "analysis/charts/ChartReading.h"
 #include "analysis/charts/PaintableChart.h"
 #include "data/RegionalSettings.h"
 
+#include <optional>
 #include <QChartView>
 #include <QString>
 #include <vector>
@@ -16,8 +18,9 @@ namespace tamisko {
 
 // The balance at the end of each month as a line: the months behind in a solid line, the
 // months ahead (a forecast) dashed, the lowest month ahead marked with a dot, and under
-// the chart the sentence that names it.
-class BalanceCourseChart final : public QChartView, public PaintableChart
+// the chart the sentence that names it. A screen reader reads it as a table of month,
+// balance and kind (recorded or forecast).
+class BalanceCourseChart final : public QChartView, public PaintableChart, public ReadableChart
 {
     Q_OBJECT
 
@@ -30,7 +33,7 @@ public:
 
     explicit BalanceCourseChart(QWidget* parent = nullptr);
 
-    void setRegionalSettings(RegionalSettings settings) { settings_ = std::move(settings); }
+    void setRegionalSettings(RegionalSettings settings);
     // `lowest` indexes `ahead`; -1 for no mark. The note is drawn under the plot.
     void setCourse(const std::vector<Point>& behind, const std::vector<Point>& ahead, int lowest,
                    const QString& note);
@@ -43,6 +46,7 @@ public:
     QSize chartSize() const override { return size(); }
     void paintChart(QPainter& painter, const QRectF& target) override;
     std::unique_ptr<PaintableChart> snapshot() const override;
+    ChartReading reading() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +67,7 @@ private:
     int lowestIndex_ = -1;
     QStringList monthLabels_;
     QString note_;
+    mutable std::optional<ChartReading> reading_;
 };
 
 } // namespace tamisko

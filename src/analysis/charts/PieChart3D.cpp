@@ -1,10 +1,12 @@
 #include "analysis/charts/PieChart3D.h"
 
+#include "analysis/charts/ChartAccessible.h"
 #include "analysis/charts/ChartPalette.h"
 #include "analysis/charts/PiePainter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace tamisko {
 
@@ -12,6 +14,9 @@ PieChart3D::PieChart3D(QWidget* parent)
     : QWidget(parent), settings_(RegionalSettings::greek()), turnTimer_(this)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reached with Tab, so that a screen reader reads its figures.
+    setFocusPolicy(Qt::StrongFocus);
+    enableChartAccessibility();
     turnTimer_.setInterval(kTurnIntervalMs);
     connect(&turnTimer_, &QTimer::timeout, this, [this] { setRotation(rotation_ + 1); });
 }
@@ -19,13 +24,24 @@ PieChart3D::PieChart3D(QWidget* parent)
 void PieChart3D::setPoints(ChartPoints points)
 {
     points_ = std::move(points);
+    reading_.reset();
     update();
+    notifyChartChanged(this);
 }
 
 void PieChart3D::setRegionalSettings(RegionalSettings settings)
 {
     settings_ = std::move(settings);
+    reading_.reset();
     update();
+    notifyChartChanged(this);
+}
+
+ChartReading PieChart3D::reading() const
+{
+    if (!reading_)
+        reading_ = shareReading(points_, settings_);
+    return *reading_;
 }
 
 QList<PieSlice> PieChart3D::slices() const
@@ -98,6 +114,24 @@ void PieChart3D::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintChart(painter, rect());
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void PieChart3D::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PieChart3D::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void PieChart3D::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "analysis/charts/ChartPoint.h"
+#include "analysis/charts/ChartReading.h"
 #include "analysis/charts/PaintableChart.h"
 #include "analysis/charts/PieGeometry.h"
 #include "data/RegionalSettings.h"
 
+#include <optional>
 #include <QTimer>
 #include <QWidget>
 
 namespace tamisko {
 
 // A tilted 3-D pie with a mark (label and value) per slice and no legend. It can turn by
-// one degree per tick of its timer; a double click starts or stops the turning.
-class PieChart3D final : public QWidget, public PaintableChart
+// one degree per tick of its timer; a double click starts or stops the turning. A screen
+// reader reads its slices as a table of category, amount and share.
+class PieChart3D final : public QWidget, public PaintableChart, public ReadableChart
 {
     Q_OBJECT
     Q_PROPERTY(int rotation READ rotation WRITE setRotation NOTIFY rotationChanged)
@@ -40,6 +43,7 @@ public:
     QSize chartSize() const override { return size(); }
     void paintChart(QPainter& painter, const QRectF& target) override;
     std::unique_ptr<PaintableChart> snapshot() const override;
+    ChartReading reading() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -56,6 +60,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -63,6 +69,7 @@ private:
     RegionalSettings settings_;
     int rotation_ = 0;
     QTimer turnTimer_;
+    mutable std::optional<ChartReading> reading_;
 };
 
 } // namespace tamisko

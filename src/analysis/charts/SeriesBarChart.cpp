@@ -1,5 +1,6 @@
 #include "analysis/charts/SeriesBarChart.h"
 
+#include "analysis/charts/ChartAccessible.h"
 #include "analysis/charts/ChartText.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ SeriesBarChart::SeriesBarChart(QWidget* parent)
     : QChartView(parent), settings_(RegionalSettings::greek()), series_(new QBarSeries),
       bars_(new QBarSet(QString())), positionAxis_(new QValueAxis), valueAxis_(new QCategoryAxis)
 {
+    enableChartAccessibility();
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setRubberBand(QChartView::HorizontalRubberBand);
@@ -112,8 +114,10 @@ SeriesBarChart::SeriesBarChart(QWidget* parent)
 void SeriesBarChart::setRegionalSettings(RegionalSettings settings)
 {
     settings_ = std::move(settings);
+    reading_.reset();
     updateValueAxis();
     viewport()->update();
+    notifyChartChanged(this);
 }
 
 void SeriesBarChart::showColumn(const QString& title, const ChartPoints& bars)
@@ -148,6 +152,19 @@ void SeriesBarChart::showColumn(const QString& title, const ChartPoints& bars)
     updateValueAxis();
     updateLabelSpace();
     viewport()->update();
+    reading_.reset();
+    notifyChartChanged(this);
+}
+
+ChartReading SeriesBarChart::reading() const
+{
+    if (!reading_) {
+        ChartPoints bars;
+        for (int i = 0; i < bars_->count(); ++i)
+            bars.append({labels_.value(i), bars_->at(i)});
+        reading_ = periodReading(chart()->title(), bars, settings_);
+    }
+    return *reading_;
 }
 
 void SeriesBarChart::clear()

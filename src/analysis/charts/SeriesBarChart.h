@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/charts/ChartPoint.h"
+#include "analysis/charts/ChartReading.h"
 #include "analysis/charts/PaintableChart.h"
 #include "data/RegionalSettings.h"
 
@@ -18,8 +19,9 @@ namespace tamisko {
 // A bar chart of one column of values over labelled periods: red bars, a "#,##0.##" mark
 // on each bar, the labels under the bars, a title and no legend. Dragging with the left
 // button zooms in horizontally, dragging with the right button or the wheel pans,
-// Ctrl+wheel zooms, and a double click undoes any zoom and pan.
-class SeriesBarChart final : public QChartView, public PaintableChart
+// Ctrl+wheel zooms, and a double click undoes any zoom and pan. A screen reader reads its
+// bars as a table of period, amount and share.
+class SeriesBarChart final : public QChartView, public PaintableChart, public ReadableChart
 {
     Q_OBJECT
 
@@ -41,6 +43,7 @@ public:
     QSize chartSize() const override { return size(); }
     void paintChart(QPainter& painter, const QRectF& target) override;
     std::unique_ptr<PaintableChart> snapshot() const override;
+    ChartReading reading() const override;
 
     // The mark drawn on a bar.
     QString markText(int index) const;
@@ -83,6 +86,7 @@ private:
     QCategoryAxis* valueAxis_;
     bool verticalLabels_ = false;
     std::optional<QPoint> panFrom_;
+    mutable std::optional<ChartReading> reading_;
 };
 
 } // namespace tamisko

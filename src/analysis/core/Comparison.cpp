@@ -28,24 +28,25 @@ enum class Display
 struct ResultField
 {
     const char* name;
-    const char* label; // UTF-8
+    const char* label;  // UTF-8
+    const char* spoken; // UTF-8: the label in full, unique among the columns
     int width;
     Display display;
     bool visible;
 };
 
 constexpr ResultField kResultFields[] = {
-    {"Category", "Κατηγορία", 20, Display::Text, true},
-    {"SEispraxeon", "Συν. εισπρ.", 9, Display::Amount, true},
-    {"PEispraxeon", "%", 6, Display::Percent, true},
-    {"SPliromon", "Συν. πληρ.", 9, Display::Amount, true},
-    {"PPliromon", "%", 6, Display::Percent, true},
-    {"MEispraxi", "Μέση είσπρ.", 7, Display::Amount, true},
-    {"MPliromi", "Μέση πληρ.", 7, Display::Amount, true},
-    {"AEispraxeon", "Αριθμ. εισπρ.", 6, Display::General, true},
-    {"APliromon", "Αριθμ. πληρ.", 6, Display::General, true},
-    {"KEispraxi", "", 0, Display::Amount, false},
-    {"KPliromi", "", 0, Display::Amount, false},
+    {"Category", "Κατηγορία", "Κατηγορία", 20, Display::Text, true},
+    {"SEispraxeon", "Συν. εισπρ.", "Σύνολο εισπράξεων", 9, Display::Amount, true},
+    {"PEispraxeon", "%", "Ποσοστό εισπράξεων", 6, Display::Percent, true},
+    {"SPliromon", "Συν. πληρ.", "Σύνολο πληρωμών", 9, Display::Amount, true},
+    {"PPliromon", "%", "Ποσοστό πληρωμών", 6, Display::Percent, true},
+    {"MEispraxi", "Μέση είσπρ.", "Μέση είσπραξη", 7, Display::Amount, true},
+    {"MPliromi", "Μέση πληρ.", "Μέση πληρωμή", 7, Display::Amount, true},
+    {"AEispraxeon", "Αριθμ. εισπρ.", "Αριθμός εισπράξεων", 6, Display::General, true},
+    {"APliromon", "Αριθμ. πληρ.", "Αριθμός πληρωμών", 6, Display::General, true},
+    {"KEispraxi", "", "Καθαρές εισπράξεις", 0, Display::Amount, false},
+    {"KPliromi", "", "Καθαρές πληρωμές", 0, Display::Amount, false},
 };
 
 enum Column
@@ -311,6 +312,15 @@ std::string formatAtMostDecimals(double value, int decimals, char decimalSeparat
     if (text == "-0")
         text = "0";
     return text;
+}
+
+std::string SpokenLabel(const Field& field)
+{
+    for (const ResultField& column : kResultFields) {
+        if (field.fieldName() == column.name)
+            return cp(column.spoken);
+    }
+    return field.displayName();
 }
 
 std::string DisplayText(const Field& field, const RegionalSettings& settings)

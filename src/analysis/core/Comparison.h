@@ -60,6 +60,10 @@ std::vector<std::string> StatisticsLines(const Outcome& outcome, const Request& 
 // dates the fields hold: an empty field (day 0) is no date.
 std::string NoMovementLine(const Request& request, const RegionalSettings& settings);
 
+// A field's label in full, unique among the results' columns ("Ποσοστό εισπράξεων" for
+// "%"), for a screen reader. cp1253.
+std::string SpokenLabel(const Field& field);
+
 // A field of the results table as the grid and the report show it: "0.##" for amounts,
 // "0.#%" for shares, the general number format for counts; empty when null. cp1253.
 std::string DisplayText(const Field& field, const RegionalSettings& settings);

@@ -117,6 +117,23 @@ int TableModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : rows_;
 }
 
+void TableModel::setCellText(CellText text)
+{
+    cellText_ = std::move(text);
+    if (rows_ > 0 && !columns_.empty())
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+}
+
+void TableModel::setColumnName(ColumnName name)
+{
+    columnName_ = std::move(name);
+}
+
+void TableModel::setTitleHint(const QString& hint)
+{
+    titleHint_ = hint;
+}
+
 int TableModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
@@ -141,7 +158,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return db::displayText(*field, valueAt(index.row(), *field));
+        return cellText_ ? cellText_(*field, valueAt(index.row(), *field))
+                         : db::displayText(*field, valueAt(index.row(), *field));
     case Qt::EditRole:
         return db::editText(*field, valueAt(index.row(), *field));
     case Qt::TextAlignmentRole:
@@ -198,9 +216,18 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation == Qt::Horizontal) {
         const Field* const field = fieldAt(section);
-        if (field && role == Qt::DisplayRole)
+        if (!field)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
             return db::fieldLabel(*field);
-        return {};
+        case Qt::AccessibleTextRole:
+            return columnName_ ? columnName_(*field) : db::fieldLabel(*field);
+        case Qt::ToolTipRole:
+            return titleHint_.isEmpty() ? QVariant() : QVariant(titleHint_);
+        default:
+            return {};
+        }
     }
     if (role == Qt::UserRole)
         return static_cast<int>(indicator(section));

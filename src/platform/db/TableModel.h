@@ -47,6 +47,17 @@ public:
     int tableRow(int row) const;
     int modelRow(int tableRow) const;
 
+    // The text a cell shows and a screen reader reads, for a field and a value; the
+    // field's display text when none is set.
+    using CellText = std::function<QString(const Field&, const Variant&)>;
+    void setCellText(CellText text);
+    // What a screen reader calls a column whose title is short or shared with another;
+    // the title when none is set.
+    using ColumnName = std::function<QString(const Field&)>;
+    void setColumnName(ColumnName name);
+    // The tooltip of every column title; none when empty.
+    void setTitleHint(const QString& hint);
+
     // The field shown in a column; nullptr for none.
     Field* fieldAt(int column) const;
     int columnOf(const Field& field) const;
@@ -80,6 +91,9 @@ private:
 
     CallbackDataLink link_;
     RowChooser chooser_;
+    CellText cellText_;
+    ColumnName columnName_;
+    QString titleHint_;
     const std::vector<int>* chosen_ = nullptr; // nullptr: every record
     std::vector<int> columns_;                 // field index per column
     int rows_ = 0;                             // rows the views know about
