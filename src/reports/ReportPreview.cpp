@@ -1,12 +1,11 @@
 #include "reports/ReportPreview.h"
 
 #include "platform/OutputFiles.h"
+#include "reports/PrintPreviewKeys.h"
 #include "reports/ReportPainter.h"
 
-#include <QAction>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
-#include <QToolBar>
 
 namespace tamisko::report {
 
@@ -36,14 +35,10 @@ void ReportPreview::show(const ReportLayout& layout, const QString& title)
     dialog.setWindowTitle(title);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&layout](QPrinter* target) { ReportPainter::print(layout, *target); });
-    if (prompts_.askPdfFileName) {
-        if (auto* toolBar = dialog.findChild<QToolBar*>()) {
-            toolBar->addSeparator();
-            QAction* savePdfAction = toolBar->addAction(QStringLiteral("Αποθήκευση ως PDF"));
-            QObject::connect(savePdfAction, &QAction::triggered, &dialog,
-                             [this, &layout, &title] { savePdf(layout, title); });
-        }
-    }
+    equipPrintPreview(
+        dialog, prompts_.askPdfFileName
+                    ? std::function<void()>([this, &layout, &title] { savePdf(layout, title); })
+                    : std::function<void()>());
     dialog.exec();
 }
 

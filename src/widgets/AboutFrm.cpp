@@ -129,14 +129,17 @@ AboutForm::AboutForm(QWidget* parent, const QString& contactEmail)
 
     LinkLabel1 = linkLabel(contactEmail, 95, this);
     LinkLabel1->setShowAsEmailUrl(true);
+    LinkLabel1->setAccessibleName(QStringLiteral("Μήνυμα στην ομάδα Tamisko: ") + contactEmail);
 
     LinkLabel4 = linkLabel(QStringLiteral("Tamisko.html"), 199, this);
     LinkLabel4->setShowAsUrl(true);
     LinkLabel4->setLinkTarget(helpPageUrl());
+    LinkLabel4->setAccessibleName(QStringLiteral("Βοήθεια του προγράμματος (Tamisko.html)"));
 
     licenseLink = linkLabel(QStringLiteral("Άδεια: GNU GPL 3 ή νεότερη"), 199, this);
     licenseLink->setShowAsUrl(true);
     licenseLink->setLinkTarget(licenseUrl());
+    licenseLink->setAccessibleName(QStringLiteral("Κείμενο της άδειας GNU GPL 3"));
 
     Label1 = wrappedLabel(QStringLiteral("Υπάρχουν πολλά ακόμα ελληνικά freeware\n"
                                          "και shareware προγράμματά μου! Δείτε εδώ:"),
@@ -146,6 +149,8 @@ AboutForm::AboutForm(QWidget* parent, const QString& contactEmail)
     LinkLabel2 = linkLabel(documentation.fileName(), 152, this);
     LinkLabel2->setShowAsUrl(true);
     LinkLabel2->setLinkTarget(documentation);
+    LinkLabel2->setAccessibleName(QStringLiteral("Περιγραφή του προγράμματος (") +
+                                  documentation.fileName() + u')');
 
     aboutlabel = wrappedLabel(QStringLiteral("Το πρόγραμμα διατίθεται δωρεάν.\n"
                                              "Δεν ευθυνόμαστε για τη χρήση του."),
@@ -158,6 +163,8 @@ AboutForm::AboutForm(QWidget* parent, const QString& contactEmail)
 
     OKBtn = new QPushButton(QStringLiteral("Εντάξει"), this);
     OKBtn->setDefault(true);
+    // The links come first in the Tab order; the window opens on the button.
+    OKBtn->setFocus();
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     layOut();
 }
@@ -239,16 +246,6 @@ QUrl AboutForm::licenseUrl()
 QUrl AboutForm::documentUrl(const QString& name)
 {
     return QUrl::fromLocalFile(tamisko::InstallLayout::ofRunningProgram().docDir() + name);
-}
-
-void AboutForm::keyPressEvent(QKeyEvent* event)
-{
-    // No cancel button, so Esc does not close the window.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void AboutForm::showEvent(QShowEvent* event)

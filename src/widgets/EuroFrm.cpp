@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -106,7 +107,14 @@ EuroForm::EuroForm(const RegionalSettings& settings, QWidget* parent)
             rbDrxClick();
     });
 
-    // The window sees Enter before its controls do.
+    // Alt+F4 closes the calculator alone, also where no window manager does it.
+    auto* const closeAction = new QAction(this);
+    closeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    closeAction->setShortcutContext(Qt::WindowShortcut);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
+
+    // The window sees Enter and Esc before its controls do.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     installEventFilter(this);
@@ -223,6 +231,10 @@ bool EuroForm::eventFilter(QObject* watched, QEvent* event)
             FormKeyPress();
             return true;
         }
+        if (key == Qt::Key_Escape) {
+            close();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -234,6 +246,11 @@ void EuroForm::showEvent(QShowEvent* event)
         restoreSettings();
     }
     QWidget::showEvent(event);
+    // Called up from the keyboard (F9), it is ready to be typed into.
+    if (!event->spontaneous()) {
+        activateWindow();
+        edVal->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void EuroForm::restoreSettings()

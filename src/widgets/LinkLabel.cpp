@@ -2,17 +2,81 @@
 
 #include "widgets/UrlOpener.h"
 
+#include <QAccessibleWidget>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace tamisko {
+namespace {
+
+const QString kPress = QAccessibleActionInterface::pressAction();
+
+// A link label as a screen reader sees it: a link that can be pressed.
+class LinkLabelAccessible final : public QAccessibleWidget
+{
+public:
+    explicit LinkLabelAccessible(LinkLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {}
+
+    LinkLabel* label() const { return static_cast<LinkLabel*>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return label()->isLink() ? QAccessible::Link : QAccessible::StaticText;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = label()->isLink();
+        return state;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && label()->accessibleName().isEmpty())
+            return label()->text();
+        if (t == QAccessible::Description && label()->accessibleDescription().isEmpty())
+            return label()->target().toDisplayString();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (label()->isLink())
+            names.prepend(kPress);
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == kPress)
+            label()->open();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* linkLabelFactory(const QString&, QObject* object)
+{
+    if (auto* const label = qobject_cast<LinkLabel*>(object))
+        return new LinkLabelAccessible(label);
+    return nullptr;
+}
+
+} // namespace
 
 LinkLabel::LinkLabel(QWidget* parent) : LinkLabel(QString(), parent) {}
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(linkLabelFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     QFont arial = font();
     arial.setFamily(QStringLiteral("Arial"));
     setFont(arial);
@@ -61,10 +125,12 @@ void LinkLabel::showLinkLook(bool on)
         pal.setColor(QPalette::WindowText, Qt::blue);
         f.setUnderline(true);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
     } else {
         pal.setColor(QPalette::WindowText, plainColour_);
         f.setUnderline(plainUnderline_);
         unsetCursor();
+        setFocusPolicy(Qt::NoFocus);
     }
     setPalette(pal);
     setFont(f);
@@ -81,11 +147,39 @@ QUrl LinkLabel::target() const
     return QUrl::fromUserInput(text());
 }
 
+void LinkLabel::open()
+{
+    if (isLink(mode_))
+        openUrl(target());
+}
+
 void LinkLabel::mousePressEvent(QMouseEvent* event)
 {
     QLabel::mousePressEvent(event);
-    if (isLink(mode_))
-        openUrl(target());
+    open();
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space;
+    if (isLink(mode_) && press && event->modifiers() == Qt::NoModifier) {
+        open();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void LinkLabel::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void LinkLabel::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 void LinkLabel::paintEvent(QPaintEvent*)
@@ -104,6 +198,11 @@ void LinkLabel::paintEvent(QPaintEvent*)
     const QColor face = isEnabled() ? palette().color(QPalette::WindowText)
                                     : palette().color(QPalette::Disabled, QPalette::WindowText);
     drawText(painter, QPoint(0, 0), face);
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 void LinkLabel::drawText(QPainter& painter, QPoint offset, const QColor& colour) const

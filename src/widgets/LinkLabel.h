@@ -7,7 +7,9 @@
 namespace tamisko {
 
 // A label that can draw its text with a raised or recessed relief, rotate it, show
-// today's date, or act as a web or e-mail link opened with any mouse button.
+// today's date, or act as a web or e-mail link opened with any mouse button. A link is
+// also reached with Tab and opened with Enter or Space, and a screen reader reads it as a
+// link named by its accessible name (what it opens) or else its text.
 class LinkLabel final : public QLabel
 {
     Q_OBJECT
@@ -54,10 +56,16 @@ public:
 
     // The address a press opens, or an empty URL when the label is no link.
     QUrl target() const;
+    bool isLink() const { return isLink(mode_); }
+    // Opens the target, as a press does; nothing when the label is no link.
+    void open();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // At most one of the four is on at a time.

@@ -224,12 +224,35 @@ TEST_F(BoundEdits, EveryBoundEditWritesWhatWasTypedWhenAnotherControlTakesTheFoc
     }
 }
 
-TEST_F(BoundEdits, CalendarOpensByMouseOnlyAndPicksADay)
+// As a combo box's: Alt+Down or F4 opens the drop-down, Esc closes it; other keys and
+// a read-only edit open nothing.
+TEST_F(BoundEdits, DropDownsOpenWithAltDownOrF4)
 {
-    date.setFocus();
-    for (const auto key : {Qt::Key_F4, Qt::Key_Down, Qt::Key_Space})
-        QTest::keyClick(&date, key, Qt::AltModifier);
-    EXPECT_EQ(date.findChild<CalendarPopup*>(), nullptr);
+    for (DropDownEdit* const edit : std::initializer_list<DropDownEdit*>{&date, &amount}) {
+        edit->setFocus();
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_F4, Qt::AltModifier}, std::pair{Qt::Key_Space, Qt::AltModifier},
+              std::pair{Qt::Key_Down, Qt::NoModifier}}) {
+            QTest::keyClick(edit, key, modifiers);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+            QTest::keyClick(edit, key, modifiers);
+            QWidget* const popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr) << edit->metaObject()->className() << ' ' << key;
+            QTest::keyClick(popup, Qt::Key_Escape);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        edit->setReadOnly(true);
+        QTest::keyClick(edit, Qt::Key_F4);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        edit->setReadOnly(false);
+    }
+}
+
+TEST_F(BoundEdits, TheCalendarPicksADay)
+{
 
     QTest::mouseClick(date.dropDownButton(), Qt::LeftButton);
     auto* const popup = date.findChild<CalendarPopup*>();

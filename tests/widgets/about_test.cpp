@@ -3,6 +3,7 @@
 #include "widgets/UrlOpener.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -53,16 +54,64 @@ TEST_F(AboutFormTest, EnterOnOpeningClosesWithOk)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
-TEST_F(AboutFormTest, EscapeDoesNotClose)
+TEST_F(AboutFormTest, EscapeClosesAsTheCloseBoxDoes)
 {
-    QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
-TEST_F(AboutFormTest, OkIsTheOnlyTabStop)
+// Tab goes round the links and the button; Enter or Space on a link opens what it names.
+TEST_F(AboutFormTest, TheLinksAreReachedWithTabAndOpenedFromTheKeyboard)
 {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form.OKBtn);
+    RecordingOpener opener;
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 8 && (stops.empty() || QApplication::focusWidget() != stops.front()); ++i) {
+        stops.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    std::vector<QWidget*> links = {form.LinkLabel4, form.licenseLink, form.LinkLabel2};
+    if (form.LinkLabel1->isVisible())
+        links.insert(links.begin(), form.LinkLabel1);
+    ASSERT_EQ(stops.size(), links.size() + 1);
+    EXPECT_EQ(stops.front(), form.OKBtn);
+    EXPECT_EQ(std::vector<QWidget*>(stops.begin() + 1, stops.end()), links);
+
+    form.LinkLabel4->setFocus();
+    QTest::keyClick(form.LinkLabel4, Qt::Key_Return);
+    form.licenseLink->setFocus();
+    QTest::keyClick(form.licenseLink, Qt::Key_Space);
+    EXPECT_EQ(opener.opened,
+              (std::vector<QUrl>{AboutForm::helpPageUrl(), AboutForm::licenseUrl()}));
+    EXPECT_TRUE(form.isVisible()); // Enter on a link opens it, not the window's default
+}
+
+TEST_F(AboutFormTest, AScreenReaderReadsTheLinksAsLinksNamedByWhatTheyOpen)
+{
+    const std::pair<LinkLabel*, QString> links[] = {
+        {form.LinkLabel4, QStringLiteral("Βοήθεια του προγράμματος (Tamisko.html)")},
+        {form.licenseLink, QStringLiteral("Κείμενο της άδειας GNU GPL 3")},
+        {form.LinkLabel2, QStringLiteral("Περιγραφή του προγράμματος (README.md)")},
+    };
+    for (const auto& [link, name] : links) {
+        QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(link);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Link);
+        EXPECT_EQ(face->text(QAccessible::Name), name);
+        EXPECT_TRUE(face->state().focusable);
+        ASSERT_NE(face->actionInterface(), nullptr);
+        EXPECT_TRUE(face->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
+    RecordingOpener opener;
+    QAccessible::queryAccessibleInterface(form.LinkLabel2)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opener.opened, std::vector<QUrl>{AboutForm::readmeUrl()});
+    // A plain label stays text, out of the Tab order.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.LinkLabel3)->role(),
+              QAccessible::StaticText);
+    EXPECT_EQ(form.LinkLabel3->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(AboutFormTest, RightClickOnWebLinkOpensIt)

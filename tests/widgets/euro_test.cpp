@@ -269,3 +269,28 @@ TEST_F(EuroFormTest, ExitStoresTheCurrentValues)
 }
 
 } // namespace
+
+namespace {
+
+// Called up from the keyboard, the calculator is ready for typing; Esc and Alt+F4 put it
+// away and leave every other window open.
+TEST_F(EuroFormTest, TakesTheFocusWhenShownAndClosesAloneWithEscOrAltF4)
+{
+    QWidget main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto form = start();
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_F4, Qt::AltModifier}}) {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QWidget* const focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == form->edVal || form->edVal->isAncestorOf(focus));
+        QTest::keyClick(focus, key, modifiers);
+        EXPECT_FALSE(form->isVisible()) << key;
+        EXPECT_TRUE(main.isVisible());
+    }
+}
+
+} // namespace

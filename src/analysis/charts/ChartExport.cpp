@@ -3,9 +3,9 @@
 #include "analysis/charts/PaintableChart.h"
 #include "platform/DialogService.h"
 #include "platform/OutputFiles.h"
+#include "reports/PrintPreviewKeys.h"
 
 #include <algorithm>
-#include <QAction>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,7 +16,6 @@
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QSvgGenerator>
-#include <QToolBar>
 #include <utility>
 
 namespace tamisko {
@@ -150,21 +149,17 @@ std::unique_ptr<QPrintPreviewDialog> ChartPrintPreview::createDialog(PaintableCh
     dialog->setWindowTitle(title);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&printed](QPrinter* target) { printChart(printed, *target); });
-    if (auto* toolBar = dialog->findChild<QToolBar*>()) {
-        toolBar->addSeparator();
-        QAction* savePdf = toolBar->addAction(QStringLiteral("Αποθήκευση ως PDF"));
-        QObject::connect(savePdf, &QAction::triggered, dialog.get(), [&printed, title] {
-            FileDialogRequest request;
-            request.title = QStringLiteral("Αποθήκευση ως PDF");
-            request.filter = QStringLiteral("PDF (*.pdf)");
-            request.defaultSuffix = QStringLiteral("pdf");
-            const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
-            if (fileName && !saveChartAsPdf(printed, *fileName, title))
-                DialogService::instance().showError(
-                    QStringLiteral("Πρόβλημα"),
-                    QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου %1.").arg(*fileName));
-        });
-    }
+    report::equipPrintPreview(*dialog, [&printed, title] {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Αποθήκευση ως PDF");
+        request.filter = QStringLiteral("PDF (*.pdf)");
+        request.defaultSuffix = QStringLiteral("pdf");
+        const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
+        if (fileName && !saveChartAsPdf(printed, *fileName, title))
+            DialogService::instance().showError(
+                QStringLiteral("Πρόβλημα"),
+                QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου %1.").arg(*fileName));
+    });
     return dialog;
 }
 

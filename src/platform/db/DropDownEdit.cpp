@@ -1,6 +1,7 @@
 #include "platform/db/DropDownEdit.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -14,6 +15,7 @@ DropDownEdit::DropDownEdit(glyphs::Glyph glyph, QWidget* parent)
     button_->setFocusPolicy(Qt::NoFocus);
     button_->setCursor(Qt::ArrowCursor);
     button_->setAutoRaise(true);
+    button_->setToolTip(QStringLiteral("Άνοιγμα (Alt+Κάτω ή F4)"));
     connect(button_, &QToolButton::clicked, this, [this] {
         if (!isReadOnly() && isEnabled())
             openDropDown();
@@ -39,6 +41,20 @@ void DropDownEdit::showPopup(QWidget* popup)
     }
     popup->move(position);
     popup->show();
+}
+
+void DropDownEdit::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool opens = (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier) ||
+                       (event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier);
+    if (opens) {
+        event->accept();
+        if (!isReadOnly() && isEnabled())
+            openDropDown();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void DropDownEdit::resizeEvent(QResizeEvent* event)

@@ -9,7 +9,7 @@ class QToolButton;
 namespace tamisko {
 
 // A line edit with a button at its right edge that opens a drop-down. The button takes
-// no focus and no key opens the drop-down: it is reached with the mouse only.
+// no focus: Alt+Down or F4 in the edit opens the drop-down, as in a combo box.
 class DropDownEdit : public QLineEdit
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ protected:
     virtual void openDropDown() = 0;
     // Shows a popup window under the edit, or above it when the screen ends below.
     void showPopup(QWidget* popup);
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
