@@ -69,9 +69,9 @@ void BalanceCourseForm::build()
     layout->addWidget(Chart, 1);
     layout->addWidget(lblLowest);
 
-    itemCopy = new QAction(QStringLiteral("Αντιγραφή στο πρόχειρο"), this);
+    itemCopy = new QAction(QStringLiteral("&Αντιγραφή στο πρόχειρο"), this);
     itemCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    itemPreview = new QAction(QStringLiteral("Προεπισκόπηση εκτύπωσης"), this);
+    itemPreview = new QAction(QStringLiteral("Προεπισκόπηση εκ&τύπωσης"), this);
     itemPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(itemCopy, &QAction::triggered, this, &BalanceCourseForm::itemCopyClick);
     connect(itemPreview, &QAction::triggered, this, &BalanceCourseForm::itemPreviewClick);

@@ -190,9 +190,9 @@ void BudgetForm::createLinesTab()
     fromRow->addWidget(edFromYear);
     fromRow->addStretch(1);
 
-    rbMonthly = new QRadioButton(QStringLiteral("Ί&διο ποσό κάθε μήνα:"), editor);
+    rbMonthly = new QRadioButton(QStringLiteral("Ίδι&ο ποσό κάθε μήνα:"), editor);
     edMonthly = amountEdit(editor, settings_);
-    rbByMonth = new QRadioButton(QStringLiteral("Ποσό &ανά μήνα:"), editor);
+    rbByMonth = new QRadioButton(QStringLiteral("Ποσό α&νά μήνα:"), editor);
     rbMonthly->setChecked(true);
     auto* months = new QGridLayout;
     for (int month = 0; month < 12; ++month) {
@@ -221,9 +221,9 @@ void BudgetForm::createLinesTab()
     btnDelete = new QPushButton(QStringLiteral("Διαγραφή"), LinesTab);
     btnHistory = new QPushButton(QStringLiteral("Συμπλήρωση από το ιστορικό"), LinesTab);
     auto* historyMenu = new QMenu(btnHistory);
-    itemAverage = historyMenu->addAction(QStringLiteral("Μέσος όρος των τελευταίων 12 μηνών"), this,
-                                         &BudgetForm::itemAverageClick);
-    itemLastYear = historyMenu->addAction(QStringLiteral("Οι ίδιοι μήνες του περασμένου έτους"),
+    itemAverage = historyMenu->addAction(QStringLiteral("&Μέσος όρος των τελευταίων 12 μηνών"),
+                                         this, &BudgetForm::itemAverageClick);
+    itemLastYear = historyMenu->addAction(QStringLiteral("&Οι ίδιοι μήνες του περασμένου έτους"),
                                           this, &BudgetForm::itemLastYearClick);
     btnHistory->setMenu(historyMenu);
     connect(btnAdd, &QPushButton::clicked, this, &BudgetForm::btnAddClick);
@@ -246,11 +246,11 @@ void BudgetForm::createLinesTab()
 
 void BudgetForm::createActions()
 {
-    itemCopy = new QAction(QStringLiteral("Αντιγραφή στο πρόχειρο"), this);
+    itemCopy = new QAction(QStringLiteral("&Αντιγραφή στο πρόχειρο"), this);
     itemCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    itemPreview = new QAction(QStringLiteral("Προεπισκόπηση εκτύπωσης"), this);
+    itemPreview = new QAction(QStringLiteral("Προεπισκόπηση εκ&τύπωσης"), this);
     itemPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    itemExport = new QAction(QStringLiteral("Εξαγωγή σε αρχείο"), this);
+    itemExport = new QAction(QStringLiteral("&Εξαγωγή σε αρχείο"), this);
     itemExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(itemCopy, &QAction::triggered, this, &BudgetForm::itemCopyClick);
     connect(itemPreview, &QAction::triggered, this, &BudgetForm::itemPreviewClick);

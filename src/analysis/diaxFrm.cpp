@@ -222,13 +222,13 @@ void DiaxForm::createGrid()
 void DiaxForm::createPopupMenu()
 {
     PopupMenu = new QMenu(this);
-    itemPinakCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή πίνακα στο πρόχειρο"), this,
+    itemPinakCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή &πίνακα στο πρόχειρο"), this,
                                          &DiaxForm::itemPinakCopyClick);
     itemPinakCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    itemGraphCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή γραφήματος στο πρόχειρο"), this,
+    itemGraphCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή &γραφήματος στο πρόχειρο"), this,
                                          &DiaxForm::itemGraphCopyClick);
     itemGraphCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκτύπωσης γραφήματος"), this,
+    itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκ&τύπωσης γραφήματος"), this,
                                        &DiaxForm::itemPreviewClick);
     itemPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // The shortcuts work wherever the focus is in the window, as the menu's would.

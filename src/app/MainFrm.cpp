@@ -16,6 +16,8 @@
 #include "platform/db/PendingRecord.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
+#include "platform/LayoutMnemonics.h"
+#include "platform/NamedComboBoxes.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
 #include "widgets/AboutFrm.h"
@@ -155,39 +157,39 @@ QIcon MainForm::ImageList(int index)
 
 MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     : QMainWindow(parent),
-      Open(newAction(QStringLiteral("Άνοιγμα"), 7, QKeySequence(Qt::CTRL | Qt::Key_O))),
-      Save(newAction(QStringLiteral("Αποθήκευση"), 11, QKeySequence(Qt::CTRL | Qt::Key_S))),
-      SaveAs(newAction(QStringLiteral("Αποθήκευση ως..."), 12)),
-      New(newAction(QStringLiteral("Νέο αρχείο"), 14)),
-      Kinisis(newAction(QStringLiteral("Κινήσεις"), 8, Qt::Key_F5, 20)),
-      Sigrisis(newAction(QStringLiteral("Συγκρίσεις"), 13, Qt::Key_F7, 40)),
-      Diaxronika(newAction(QStringLiteral("Διαχρονικά"), 2, Qt::Key_F8, 50)),
-      Pinakas(newAction(QStringLiteral("Πίνακας"), 6, Qt::Key_F6, 30)),
-      Password(newAction(QStringLiteral("Κωδικός"), 4, {}, kPasswordHelpContext)),
-      Exit(newAction(QStringLiteral("Έξοδος"), 5)),
-      Categories(newAction(QStringLiteral("Κατηγορίες"), 9, {}, 60)),
-      About(newAction(QStringLiteral("Πληροφορίες"), 16)),
-      Help(newAction(QStringLiteral("Βοήθεια"), 15)),
-      PrintAction(newAction(QStringLiteral("Εκτυπώσεις"), 10)),
-      EuroComputer(newAction(QStringLiteral("Ευρώ Κομπιούτερ"), 17, Qt::Key_F9)),
+      Open(newAction(QStringLiteral("Άνοι&γμα"), 7, QKeySequence(Qt::CTRL | Qt::Key_O))),
+      Save(newAction(QStringLiteral("&Αποθήκευση"), 11, QKeySequence(Qt::CTRL | Qt::Key_S))),
+      SaveAs(newAction(QStringLiteral("Αποθήκευση &ως..."), 12)),
+      New(newAction(QStringLiteral("&Νέο αρχείο"), 14)),
+      Kinisis(newAction(QStringLiteral("&Κινήσεις"), 8, Qt::Key_F5, 20)),
+      Sigrisis(newAction(QStringLiteral("&Συγκρίσεις"), 13, Qt::Key_F7, 40)),
+      Diaxronika(newAction(QStringLiteral("&Διαχρονικά"), 2, Qt::Key_F8, 50)),
+      Pinakas(newAction(QStringLiteral("&Πίνακας"), 6, Qt::Key_F6, 30)),
+      Password(newAction(QStringLiteral("&Κωδικός"), 4, {}, kPasswordHelpContext)),
+      Exit(newAction(QStringLiteral("Έ&ξοδος"), 5)),
+      Categories(newAction(QStringLiteral("Κα&τηγορίες"), 9, {}, 60)),
+      About(newAction(QStringLiteral("&Πληροφορίες"), 16)),
+      Help(newAction(QStringLiteral("&Βοήθεια"), 15)),
+      PrintAction(newAction(QStringLiteral("&Εκτυπώσεις"), 10)),
+      EuroComputer(newAction(QStringLiteral("&Ευρώ Κομπιούτερ"), 17, Qt::Key_F9)),
       NewKinisi(newAction(QStringLiteral("Νέα κίνηση"), -1, Qt::Key_F10)),
-      ImportMovements(newAction(QStringLiteral("Εισαγωγή κινήσεων..."), -1,
+      ImportMovements(newAction(QStringLiteral("Εισα&γωγή κινήσεων..."), -1,
                                 QKeySequence(Qt::CTRL | Qt::Key_I))),
       // F3: Ctrl+F is the table window's export.
-      Find(newAction(QStringLiteral("Αναζήτηση..."), -1, Qt::Key_F3, 30)),
+      Find(newAction(QStringLiteral("Ανα&ζήτηση..."), -1, Qt::Key_F3, 30)),
       ActionList{Open,       Save,        SaveAs,       New,       Kinisis,         Sigrisis,
                  Diaxronika, Pinakas,     Password,     Exit,      Categories,      About,
                  Help,       PrintAction, EuroComputer, NewKinisi, ImportMovements, Find},
-      UndoImport(newAction(QStringLiteral("Αναίρεση εισαγωγής"), -1)),
-      RestoreBackup(newAction(QStringLiteral("Επαναφορά αντιγράφου..."), -1)),
-      Budget(newAction(QStringLiteral("Προϋπολογισμός"), -1, Qt::Key_F11, 90)),
-      BalanceCourse(newAction(QStringLiteral("Πορεία υπολοίπου"), -1, Qt::Key_F12, 100)),
-      UndoAction(newAction(QStringLiteral("Αναίρεση"), -1, QKeySequence(Qt::CTRL | Qt::Key_Z))),
-      RedoAction(newAction(QStringLiteral("Επανάληψη"), -1, QKeySequence(Qt::CTRL | Qt::Key_Y))),
-      ChangeHistory(newAction(QStringLiteral("Ιστορικό αλλαγών..."), -1)),
-      ScheduledMovements(newAction(QStringLiteral("Προγραμματισμένες κινήσεις"), -1, {}, 80)),
+      UndoImport(newAction(QStringLiteral("Αναί&ρεση εισαγωγής"), -1)),
+      RestoreBackup(newAction(QStringLiteral("&Επαναφορά αντιγράφου..."), -1)),
+      Budget(newAction(QStringLiteral("Πρ&οϋπολογισμός"), -1, Qt::Key_F11, 90)),
+      BalanceCourse(newAction(QStringLiteral("Πορεία &υπολοίπου"), -1, Qt::Key_F12, 100)),
+      UndoAction(newAction(QStringLiteral("&Αναίρεση"), -1, QKeySequence(Qt::CTRL | Qt::Key_Z))),
+      RedoAction(newAction(QStringLiteral("Επανά&ληψη"), -1, QKeySequence(Qt::CTRL | Qt::Key_Y))),
+      ChangeHistory(newAction(QStringLiteral("&Ιστορικό αλλαγών..."), -1)),
+      ScheduledMovements(newAction(QStringLiteral("Προγραμματισμέ&νες κινήσεις"), -1, {}, 80)),
       DueMovements(
-          newAction(QStringLiteral("0 εκκρεμείς"), -1, QKeySequence(Qt::CTRL | Qt::Key_E), 80)),
+          newAction(QStringLiteral("0 εκκρε&μείς"), -1, QKeySequence(Qt::CTRL | Qt::Key_E), 80)),
       FMH(new FileMenuHandler(this)), settings_(settings),
       safety_(std::make_unique<BookSafety>(
           [this] { return data_ ? DocumentSnapshot(*data_) : std::vector<uint8_t>(); })),
@@ -212,6 +214,9 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     for (QAction* action : {UndoAction, RedoAction})
         action->setShortcutContext(Qt::ApplicationShortcut);
     qApp->installEventFilter(this);
+    // The menus' Greek mnemonics answer to the same keys under a Latin layout.
+    installLayoutIndependentMnemonics();
+    enableNamedComboBoxes();
     DueMovements->setObjectName(QStringLiteral("DueMovements"));
     DueMovements->setToolTip(
         QStringLiteral("Οι προγραμματισμένες κινήσεις που εκκρεμούν (Ctrl+E)"));
@@ -309,16 +314,15 @@ QAction* MainForm::newAction(const QString& caption, int image, QKeySequence sho
 
 void MainForm::createMenus()
 {
-    mnuFile = menuBar()->addMenu(QStringLiteral("Αρχείο"));
+    mnuFile = menuBar()->addMenu(QStringLiteral("&Αρχείο"));
     mnuFile->addActions({New, Open});
     mnuFile->addSeparator();
     mnuFile->addActions({Save, SaveAs, Password, RestoreBackup});
     LastSep = mnuFile->addSeparator();
+    // The recent books follow, after a separator of their own (FileMenuHandler).
     mnuFile->addAction(Exit);
-    for (int i = 0; i < 4; ++i)
-        mnuFile->addSeparator()->setVisible(false);
 
-    mnuData = menuBar()->addMenu(QStringLiteral("Δεδομένα"));
+    mnuData = menuBar()->addMenu(QStringLiteral("&Δεδομένα"));
     mnuData->addActions({Kinisis, Pinakas, Find});
     mnuData->addSeparator();
     mnuData->addActions({Diaxronika, Sigrisis});
@@ -334,7 +338,7 @@ void MainForm::createMenus()
     mnuData->addSeparator();
     mnuData->addActions({UndoAction, RedoAction, ChangeHistory});
 
-    mnuHelp = menuBar()->addMenu(QStringLiteral("Βοήθεια"));
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Βοήθεια"));
     mnuHelp->addAction(EuroComputer);
     mnuHelp->addSeparator();
     mnuHelp->addActions({Help, About});
@@ -857,15 +861,18 @@ void MainForm::UpdateUndoActions()
 {
     const bool changeable = data_ && ChangeHistory->isEnabled() && !FMH->ReadOnly();
     const auto name = [](const QString& verb, const HistoryStep* step) {
-        return step ? verb + QStringLiteral(": ") + QString::fromStdString(step->description)
+        // An '&' of a name would read as a mnemonic.
+        return step ? verb + QStringLiteral(": ") +
+                          QString::fromStdString(step->description)
+                              .replace(u'&', QStringLiteral("&&"))
                     : verb;
     };
     const bool undo = changeable && data_->History.canUndo();
     const bool redo = changeable && data_->History.canRedo();
     UndoAction->setText(
-        name(QStringLiteral("Αναίρεση"), undo ? &data_->History.undoStep() : nullptr));
+        name(QStringLiteral("&Αναίρεση"), undo ? &data_->History.undoStep() : nullptr));
     RedoAction->setText(
-        name(QStringLiteral("Επανάληψη"), redo ? &data_->History.redoStep() : nullptr));
+        name(QStringLiteral("Επανά&ληψη"), redo ? &data_->History.redoStep() : nullptr));
     UndoAction->setEnabled(undo);
     RedoAction->setEnabled(redo);
 }
@@ -970,8 +977,8 @@ void MainForm::UpdateDueCount()
 {
     const auto count =
         data_ ? static_cast<int>(dueOccurrences(data_->Schedules, today_()).size()) : 0;
-    DueMovements->setText(count == 1 ? QStringLiteral("1 εκκρεμής")
-                                     : QStringLiteral("%1 εκκρεμείς").arg(count));
+    DueMovements->setText(count == 1 ? QStringLiteral("1 εκκρε&μής")
+                                     : QStringLiteral("%1 εκκρε&μείς").arg(count));
     DueMovements->setStatusTip(DueMovements->toolTip());
     QFont font = btnDue->font();
     font.setBold(count > 0);

@@ -17,7 +17,7 @@ PasswordEntryForm::PasswordEntryForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       lblPass(new QLabel(QStringLiteral("lblPass"), this)), Pass(new PasswordEdit(this)),
       btnOK(new QPushButton(QStringLiteral("Εντάξει"), this)),
-      Button1(new QPushButton(QStringLiteral("&Άκυρο"), this))
+      Button1(new QPushButton(QStringLiteral("Ά&κυρο"), this))
 {
     setObjectName(QStringLiteral("PasswordEntryForm"));
     lblPass->setObjectName(QStringLiteral("lblPass"));

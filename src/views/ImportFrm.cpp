@@ -3,6 +3,7 @@
 #include "data/DataMdl.h"
 #include "data/import/ImportPlan.h"
 #include "platform/DialogService.h"
+#include "platform/NamedComboBoxes.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
 #include "views/ImportPreviewModel.h"
@@ -355,6 +356,8 @@ void ImportForm::setUp()
 {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Εισαγωγή κινήσεων"));
+    // The setting boxes are read by their labels, the column choosers by their columns.
+    enableNamedComboBoxes();
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
@@ -388,7 +391,7 @@ void ImportForm::setUp()
         settingsGrid->addWidget(chooser, row, column * 2 + 1);
     };
     addSetting(0, 0, QStringLiteral("&Κωδικοποίηση:"), cmbEncoding);
-    addSetting(0, 1, QStringLiteral("&Διαχωριστικό:"), cmbSeparator);
+    addSetting(0, 1, QStringLiteral("Δια&χωριστικό:"), cmbSeparator);
     addSetting(1, 0, QStringLiteral("&Σειρά ημερομηνίας:"), cmbDateOrder);
     addSetting(1, 1, QStringLiteral("&Υποδιαστολή:"), cmbDecimal);
     settingsGrid->setColumnStretch(4, 1);
@@ -448,6 +451,8 @@ void ImportForm::setUp()
     ProgressBar->setTextVisible(false);
     ProgressBar->setMaximumWidth(160);
     ProgressBar->hide();
+    // Each step shows one of the two, and Enter presses it (keyPressEvent).
+    btnNext->setDefault(true);
     btnOK->setDefault(true);
     connect(btnBack, &QPushButton::clicked, this, &ImportForm::btnBackClick);
     connect(btnNext, &QPushButton::clicked, this, &ImportForm::btnNextClick);
@@ -781,6 +786,8 @@ void ImportForm::fillSampleGrid()
         SampleGrid->setRowCount(1);
         for (int column = 0; column < columnCount; ++column) {
             auto* chooser = new QComboBox(SampleGrid);
+            // Named before anything reads it; the column's title follows below.
+            chooser->setAccessibleName(QStringLiteral("Περιεχόμενο της στήλης %1").arg(column + 1));
             for (const auto& [role, name] : kRoleNames)
                 chooser->addItem(QString::fromUtf16(name), static_cast<int>(role));
             connect(chooser, &QComboBox::activated, this, [this, chooser, column] {
@@ -798,6 +805,9 @@ void ImportForm::fillSampleGrid()
         selectData(columnChooser(column), static_cast<int>(roleOf(mapping, column)));
     }
     SampleGrid->setHorizontalHeaderLabels(titles);
+    for (int column = 0; column < columnCount; ++column)
+        columnChooser(column)->setAccessibleName(
+            QStringLiteral("Περιεχόμενο της στήλης «%1»").arg(titles[column]));
 
     SampleGrid->setRowCount(1 + static_cast<int>(file_.firstRows.size()));
     for (size_t row = 0; row < file_.firstRows.size(); ++row) {
@@ -818,6 +828,21 @@ void ImportForm::fillSampleGrid()
     }
     SampleGrid->setRowHeight(0, columnCount > 0 ? columnChooser(0)->sizeHint().height() + 2
                                                 : SampleGrid->rowHeight(0));
+}
+
+void ImportForm::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+        for (QPushButton* button : {btnOK, btnNext}) {
+            if (button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+    }
+    ChildForm::keyPressEvent(event);
 }
 
 QComboBox* ImportForm::columnChooser(int column) const

@@ -113,6 +113,10 @@ signals:
     // A read of the file begins: it runs on a worker from now on, and Cancel stops it.
     void readingStarted();
 
+protected:
+    // Enter anywhere in the window presses the step's button: "Επόμενο >" or "Εισαγωγή".
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     class StepProgress;
     class ReadingLock;

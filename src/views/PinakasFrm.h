@@ -43,9 +43,9 @@ public:
     FindBar* const findBar = newChild<FindBar>();
     QLabel* const lblTotals = newChild<QLabel>();
     QMenu* const PopupMenu = newChild<QMenu>();
-    QAction* const itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκτύπωσης"));
-    QAction* const itemCopy = PopupMenu->addAction(QStringLiteral("Αντιγραφή στο πρόχειρο"));
-    QAction* const itemExport = PopupMenu->addAction(QStringLiteral("Εξαγωγή σε αρχείο"));
+    QAction* const itemPreview = PopupMenu->addAction(QStringLiteral("Προεπισκόπηση εκ&τύπωσης"));
+    QAction* const itemCopy = PopupMenu->addAction(QStringLiteral("&Αντιγραφή στο πρόχειρο"));
+    QAction* const itemExport = PopupMenu->addAction(QStringLiteral("&Εξαγωγή σε αρχείο"));
 
     // One flag per column position; set when the last sort on that column was ascending.
     std::array<bool, 7> SortToggles{};

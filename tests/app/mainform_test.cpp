@@ -596,7 +596,7 @@ TEST_F(ProgramWindowsTest, F3ShowsTheTableWithItsFindBarOpen)
     EXPECT_TRUE(table->findBar->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), table->findBar->edFind);
     EXPECT_TRUE(form->mnuData->actions().contains(form->Find));
-    EXPECT_EQ(form->Find->text(), QStringLiteral("Αναζήτηση..."));
+    EXPECT_EQ(form->Find->text(), QStringLiteral("Ανα&ζήτηση..."));
     // No other command of the program or of the table window answers to F3.
     QList<QAction*> actions = form->findChildren<QAction*>();
     actions.append(table->findChildren<QAction*>());

@@ -201,7 +201,7 @@ TEST_F(PasswordDialogs, AskPasswordAcceptsAnyTextAndCancelKeepsTheString)
         auto& form = static_cast<PasswordEntryForm&>(dialog);
         EXPECT_EQ(form.windowTitle(), kCaption);
         EXPECT_EQ(form.lblPass->text(), kPrompt);
-        EXPECT_EQ(form.Button1->text(), "&Άκυρο");
+        EXPECT_EQ(form.Button1->text(), "Ά&κυρο");
         EXPECT_EQ(form.Pass->echoMode(), QLineEdit::Password);
         QTest::keyClick(form.Pass, Qt::Key_Return);
     });

@@ -129,7 +129,7 @@ TEST_F(ScheduledMainForm, OpeningPostsTheAutomaticOnesOnceAndSaysWhat)
               u"Καταχωρήθηκαν 2 προγραμματισμένες κινήσεις: Ενοίκιο 1/2/2025, Ενοίκιο 1/3/2025"_s);
     EXPECT_TRUE(form.statusBar()->isVisible() || !form.isVisible());
     // The phone bill of 10/1 is overdue and that of 10/3 five days ahead: no dialog.
-    EXPECT_EQ(form.DueMovements->text(), u"2 εκκρεμείς"_s);
+    EXPECT_EQ(form.DueMovements->text(), u"2 εκκρε&μείς"_s);
     EXPECT_TRUE(form.DueMovements->isEnabled());
     for (const auto& question : dialogs.questions())
         EXPECT_NE(question.kind, ScriptedDialogService::Kind::Message)
@@ -148,7 +148,7 @@ TEST_F(ScheduledMainForm, OpeningPostsTheAutomaticOnesOnceAndSaysWhat)
     ASSERT_EQ(due->model()->rowCount(), 2);
     due->btnPostClick();
     EXPECT_EQ(data.LogTable.recordCount(), 3);
-    EXPECT_EQ(form.DueMovements->text(), u"1 εκκρεμής"_s);
+    EXPECT_EQ(form.DueMovements->text(), u"1 εκκρε&μής"_s);
     EXPECT_TRUE(form.FMH->Modified());
 
     form.ScheduledMovements->trigger();

@@ -109,16 +109,16 @@ TEST_F(UndoKeys, TheDataMenuNamesTheStepsAndDisablesWhatCannotBeDone)
     mainForm.NewExecute();
     EXPECT_TRUE(mainForm.ChangeHistory->isEnabled());
     EXPECT_FALSE(mainForm.UndoAction->isEnabled());
-    EXPECT_EQ(mainForm.UndoAction->text(), QStringLiteral("Αναίρεση"));
+    EXPECT_EQ(mainForm.UndoAction->text(), QStringLiteral("&Αναίρεση"));
     typeMovement(QStringLiteral("ΔΕΗ"), "45,20", QStringLiteral("ρεύμα"));
     EXPECT_TRUE(mainForm.UndoAction->isEnabled());
     EXPECT_EQ(mainForm.UndoAction->text(),
-              QStringLiteral("Αναίρεση: Νέα κίνηση %1 ΔΕΗ 45,20").arg(today()));
+              QStringLiteral("&Αναίρεση: Νέα κίνηση %1 ΔΕΗ 45,20").arg(today()));
     EXPECT_FALSE(mainForm.RedoAction->isEnabled());
     mainForm.UndoAction->trigger();
     EXPECT_FALSE(mainForm.UndoAction->isEnabled());
     EXPECT_EQ(mainForm.RedoAction->text(),
-              QStringLiteral("Επανάληψη: Νέα κίνηση %1 ΔΕΗ 45,20").arg(today()));
+              QStringLiteral("Επανά&ληψη: Νέα κίνηση %1 ΔΕΗ 45,20").arg(today()));
 
     // A book open for reading shows its history but changes nothing.
     mainForm.FMH->setReadOnly(true);

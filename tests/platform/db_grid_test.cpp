@@ -170,6 +170,44 @@ TEST_F(Grid, TitleButtonsReportTheColumnAndItsField)
     EXPECT_EQ(clicks[0][1].value<Field*>()->fieldName(), "Eispraxi");
 }
 
+// The keyboard's way to a title button: Ctrl+T on a cell, as each title's tooltip says;
+// a grid without title buttons takes no Ctrl+T and shows no such tooltip.
+TEST_F(Grid, CtrlTSortsByTheCurrentColumnAsItsTitleSays)
+{
+    QSignalSpy clicks(&grid, &DBGrid::titleClicked);
+    grid.setCurrentIndex(model().index(1, 3));
+    QTest::keyClick(&grid, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(clicks.isEmpty());
+    EXPECT_FALSE(model().headerData(3, Qt::Horizontal, Qt::ToolTipRole).isValid());
+
+    grid.setTitleButtons(true);
+    const QString tip = model().headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Ctrl+T"))) << tip.toStdString();
+    QTest::keyClick(&grid, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 3);
+    EXPECT_EQ(clicks[0][1].value<Field*>()->fieldName(), "Pliromi");
+}
+
+// A window can show a field's values its own way and name its columns in full for a screen
+// reader; the title stays as it is.
+TEST_F(Grid, CellTextAndColumnNamesCanBeTheWindows)
+{
+    EXPECT_EQ(model().headerData(2, Qt::Horizontal, Qt::AccessibleTextRole).toString(), "Είσπραξη");
+    model().setCellText([](const Field& field, const Variant& value) {
+        return QString::fromStdString(field.fieldName()) + u':' +
+               (value.isNull() ? QStringLiteral("κενό") : QString::number(value.toDouble()));
+    });
+    model().setColumnName([](const Field& field) {
+        return QStringLiteral("Στήλη ") + QString::fromStdString(field.fieldName());
+    });
+    EXPECT_EQ(cell(1, 2), "Eispraxi:20.5");
+    EXPECT_EQ(cell(1, 3), "Pliromi:κενό");
+    EXPECT_EQ(model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Είσπραξη");
+    EXPECT_EQ(model().headerData(2, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+              "Στήλη Eispraxi");
+}
+
 TEST_F(Grid, ReadOnlyGridEditsNothing)
 {
     grid.setReadOnly(true);

@@ -11,6 +11,7 @@
 #include "views/ImportMappingMemory.h"
 #include "views/ImportPreviewModel.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -358,6 +359,44 @@ TEST_F(ImportWindow, ImportThenUndoRestoresTheBookAndTheBalance)
     EXPECT_EQ(data.Balance, before);
     EXPECT_EQ(data.CatTable.recordCount(), 28);
     EXPECT_EQ(notifier.balanceChanged, 2);
+}
+
+// From the keyboard alone: Enter anywhere in the window takes the next step, then imports.
+TEST_F(ImportWindow, EnterTakesTheStepsAndImports)
+{
+    ASSERT_TRUE(open(kStatement));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.cmbDecimal->setFocus();
+    QTest::keyClick(form.cmbDecimal, Qt::Key_Return);
+    ASSERT_FALSE(form.isMappingStep());
+    EXPECT_TRUE(form.btnOK->isDefault());
+    form.PreviewGrid->setFocus();
+    QTest::keyClick(form.PreviewGrid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(data.LogTable.recordCount(), 3);
+}
+
+// A screen reader names the setting boxes by their labels and each column's chooser by its
+// column, and reads what is chosen as their value.
+TEST_F(ImportWindow, TheChoosersAreNamedByWhatTheyChooseNotByTheirValues)
+{
+    ASSERT_TRUE(open(kStatement));
+    const std::pair<QComboBox*, QString> boxes[] = {
+        {form.cmbEncoding, QStringLiteral("Κωδικοποίηση")},
+        {form.cmbSeparator, QStringLiteral("Διαχωριστικό")},
+        {form.cmbDateOrder, QStringLiteral("Σειρά ημερομηνίας")},
+        {form.cmbDecimal, QStringLiteral("Υποδιαστολή")},
+        {form.columnChooser(0), QStringLiteral("Περιεχόμενο της στήλης «Ημερομηνία»")},
+        {form.columnChooser(3), QStringLiteral("Περιεχόμενο της στήλης «Πίστωση»")},
+    };
+    for (const auto& [box, name] : boxes) {
+        QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+        EXPECT_EQ(face->text(QAccessible::Name), name);
+        EXPECT_EQ(face->text(QAccessible::Value), box->currentText());
+    }
 }
 
 TEST_F(ImportWindow, TheSameStatementTwiceImportsNothingTheSecondTime)

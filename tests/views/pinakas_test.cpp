@@ -56,11 +56,11 @@ TEST_F(TableWindow, ContextMenuOffersTheThreeOperationsWithTheirShortcuts)
 {
     const QList<QAction*> items = form.PopupMenu->actions();
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0]->text(), QStringLiteral("Προεπισκόπηση εκτύπωσης"));
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Προεπισκόπηση εκ&τύπωσης"));
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-    EXPECT_EQ(items[1]->text(), QStringLiteral("Αντιγραφή στο πρόχειρο"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("&Αντιγραφή στο πρόχειρο"));
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    EXPECT_EQ(items[2]->text(), QStringLiteral("Εξαγωγή σε αρχείο"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("&Εξαγωγή σε αρχείο"));
     EXPECT_EQ(items[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/FieldDelegate.h"
 
 #include <algorithm>
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -110,6 +111,17 @@ DBGrid::DBGrid(QWidget* parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { emit titleClicked(column, model_->fieldAt(column)); });
+    // A shortcut, not a key: it works with a Greek keyboard layout too.
+    sortAction_ = new QAction(QStringLiteral("Ταξι&νόμηση κατά τη στήλη"), this);
+    sortAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    sortAction_->setShortcutContext(Qt::WidgetShortcut);
+    sortAction_->setEnabled(false);
+    addAction(sortAction_);
+    connect(sortAction_, &QAction::triggered, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && state() != QAbstractItemView::EditingState)
+            emit titleClicked(current.column(), model_->fieldAt(current.column()));
+    });
     connect(model_, &TableModel::cursorMoved, this, &DBGrid::followCursor);
     // Only new columns are sized: rows chosen anew keep the widths the user dragged.
     connect(model_, &TableModel::columnsChanged, this, &DBGrid::sizeColumns);
@@ -138,6 +150,10 @@ void DBGrid::setRecordIndicator(bool shown)
 void DBGrid::setTitleButtons(bool on)
 {
     horizontalHeader()->setSectionsClickable(on);
+    sortAction_->setEnabled(on);
+    model_->setTitleHint(
+        on ? QStringLiteral("Ταξινόμηση κατά τη στήλη: κλικ στον τίτλο ή Ctrl+T σε ένα κελί της")
+           : QString());
 }
 
 void DBGrid::setTitleFont(const QFont& font)
@@ -236,6 +252,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         deleteCurrent();
         return;
     }
+
     if (table && state() != QAbstractItemView::EditingState && plain) {
         const bool editable = !model_->readOnly();
         switch (event->key()) {

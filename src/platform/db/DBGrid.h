@@ -6,12 +6,15 @@
 #include <functional>
 #include <QTableView>
 
+class QAction;
+
 namespace tamisko {
 
 // A grid over the records of a data source, following and moving the table's cursor.
 // Cells edit in place (lookup fields with a drop-down of names); Ctrl+Del deletes the
 // current record after asking; Insert inserts and Down below the last row
-// appends; Esc drops a pending edit; Tab leaves the grid.
+// appends; Esc drops a pending edit; Tab leaves the grid. With title buttons, Ctrl+T
+// sorts by the current column as a click on its title does.
 class DBGrid final : public QTableView
 {
     Q_OBJECT
@@ -26,7 +29,8 @@ public:
     void setReadOnly(bool readOnly);
     // The column at the left edge that marks the current record and its state.
     void setRecordIndicator(bool shown);
-    // Column titles act as buttons and report clicks through titleClicked.
+    // Column titles act as buttons and report clicks through titleClicked; Ctrl+T does
+    // the same for the current cell's column, as each title's tooltip says.
     void setTitleButtons(bool on);
     void setTitleFont(const QFont& font);
     // Asked before Ctrl+Del deletes the current record; false keeps the record (the
@@ -60,6 +64,7 @@ private:
 
     TableModel* model_;
     FieldDelegate* delegate_;
+    QAction* sortAction_;
     std::function<bool(MemTable&)> deleteGuard_;
     bool following_ = false;
 };
