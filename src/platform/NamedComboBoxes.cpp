@@ -101,10 +101,9 @@ private:
 
 QAccessibleInterface* namedComboBoxFactory(const QString&, QObject* object)
 {
+    // Every combo box: a name or buddy given after the box was first read still counts.
     auto* const combo = qobject_cast<QComboBox*>(object);
-    if (!combo || nameOf(*combo).isEmpty())
-        return nullptr;
-    return new NamedComboBoxAccessible(combo);
+    return combo ? new NamedComboBoxAccessible(combo) : nullptr;
 }
 
 } // namespace

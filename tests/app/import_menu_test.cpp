@@ -125,7 +125,7 @@ TEST_F(ImportMenu, StandsInTheDataMenuAndNeedsADocument)
     const qsizetype at = items.indexOf(form.ImportMovements);
     ASSERT_GE(at, 0);
     EXPECT_EQ(items.value(at + 1), form.UndoImport);
-    EXPECT_EQ(form.ImportMovements->text(), u"Εισαγωγή κινήσεων..."_s);
+    EXPECT_EQ(form.ImportMovements->text(), u"Εισα&γωγή κινήσεων..."_s);
     EXPECT_EQ(form.UndoImport->text(), u"Αναί&ρεση εισαγωγής"_s);
     EXPECT_EQ(form.ImportMovements->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_FALSE(form.ImportMovements->isEnabled());
