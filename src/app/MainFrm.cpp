@@ -983,6 +983,9 @@ void MainForm::UpdateDueCount()
     QFont font = btnDue->font();
     font.setBold(count > 0);
     btnDue->setFont(font);
+    // The menu bar sizes its corner widget only when it lays itself out: set again, the
+    // button gets room for a longer or bolder count instead of being cut at the edge.
+    menuBar()->setCornerWidget(btnDue, Qt::TopRightCorner);
 }
 
 void MainForm::PostAutomaticSchedules()

@@ -20,8 +20,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -159,6 +161,19 @@ TEST_F(ScheduledMainForm, OpeningPostsTheAutomaticOnesOnceAndSaysWhat)
     EXPECT_EQ(help::helpContextAt(due), SchedulesForm::kHelpContext);
     EXPECT_EQ(help::helpContext(form.ScheduledMovements), SchedulesForm::kHelpContext);
     EXPECT_EQ(help::helpContext(form.DueMovements), SchedulesForm::kHelpContext);
+}
+
+TEST_F(ScheduledMainForm, TheCountHasRoomForItsLongerBoldText)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const int before = form.btnDue->width(); // "0 εκκρεμείς"
+    open(book());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.DueMovements->text().startsWith(u"2 "_s)); // two due, in bold
+    EXPECT_GT(form.btnDue->sizeHint().width(), before);
+    EXPECT_GE(form.btnDue->width(), form.btnDue->sizeHint().width());
+    EXPECT_LE(form.btnDue->geometry().right(), form.menuBar()->width());
 }
 
 } // namespace
