@@ -430,6 +430,28 @@ TEST(CsvStatement, AFeeBesideTheAmountIsPaidOnTheCompletedDate)
     EXPECT_EQ(file.skippedLines, 1);
 }
 
+// A budgeting app's export of several accounts: the user chooses one, whose movements
+// alone come in (a transfer between the two is one movement of each).
+TEST(CsvStatement, AnExportOfSeveralAccountsAsksWhich)
+{
+    const std::string text = fixture("two-accounts-one-export.csv");
+    try {
+        readImport(text, {});
+        FAIL() << "two accounts were read as one";
+    } catch (const ImportChoiceNeeded& question) {
+        EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Account);
+        EXPECT_THAT(question.accounts(),
+                    ElementsAre(AccountSummary{"Cash", "", 2}, AccountSummary{"Card", "", 2}));
+    }
+    ReadSettings settings;
+    settings.account = "Cash";
+    EXPECT_THAT(validMovements(readImport(text, settings)),
+                ElementsAre(Movement{day(2024, 12, 6), 0, 5.5, "bread"},
+                            Movement{day(2024, 12, 7), 0, 200, ""}));
+    settings.account = "Wallet";
+    EXPECT_THROW(readImport(text, settings), ImportError);
+}
+
 TEST(CsvStatement, PendingRowsAreLeftOutWithANotice)
 {
     const ImportFile file = readImport(fixture("paypal-net-pending.csv"), {});

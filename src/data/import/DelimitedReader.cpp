@@ -376,6 +376,17 @@ Role roleOfName(std::string_view utf8)
     return Role::None;
 }
 
+// A column of the holder's own account (not the counterpart's): "Account", "Konto",
+// "Λογαριασμός", "Auftragskonto", "Rekening".
+bool isOwnAccountName(std::string_view utf8)
+{
+    const std::string name = foldedName(utf8);
+    TextChanges ignored;
+    static const std::string greek = fold(toCp1253("λογαριασμός", 30, ignored), true);
+    return name == "account" || name == "account name" || name == "konto" ||
+           name == "auftragskonto" || name == "rekening" || name == "compte" || name == greek;
+}
+
 // The columns named by a header; nothing unless it names a date and an amount, or with
 // `partly` at least two columns.
 std::optional<ColumnMapping> mappingFromHeader(std::span<const std::string_view> cells,
@@ -844,6 +855,13 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             currencyColumn = static_cast<int>(i);
     }
     std::string foreignCurrency; // the first code other than the book's
+    // The column naming the holder's own account, in an export of several accounts.
+    int accountColumn = -1;
+    for (size_t i = 0; accountColumn < 0 && i < layout.header.size(); ++i) {
+        if (isOwnAccountName(layout.header[i]))
+            accountColumn = static_cast<int>(i);
+    }
+    std::vector<AccountSummary> accounts; // in the order first met
 
     // First pass: the column decisions over every data row, and where the data ends.
     std::vector<std::string_view> dateCells;
@@ -875,6 +893,16 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             if (!hasDateShape(date))
                 continue;
             ++datedRecords;
+            if (accountColumn >= 0) {
+                const std::string_view name = trimmedCell(cellAt(reader.cells(), accountColumn));
+                auto found =
+                    std::find_if(accounts.begin(), accounts.end(),
+                                 [&](const auto& account) { return account.name == name; });
+                if (found == accounts.end() && accounts.size() < kKeptProblems)
+                    found = accounts.insert(accounts.end(), {std::string(name), {}, 0});
+                if (found != accounts.end())
+                    ++found->movements;
+            }
             if (currencyColumn >= 0 && foreignCurrency.empty()) {
                 std::string code(trimmedCell(cellAt(reader.cells(), currencyColumn)));
                 std::transform(code.begin(), code.end(), code.begin(),
@@ -902,6 +930,24 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             }
         }
     }
+    // Several accounts in one export: the one named, else the user chooses.
+    if (accounts.size() > 1 || !used.account.empty()) {
+        if (!used.account.empty() &&
+            std::none_of(accounts.begin(), accounts.end(),
+                         [&](const auto& account) { return account.name == used.account; }))
+            throw ImportError("Το αρχείο δεν έχει λογαριασμό «" + used.account +
+                              "». Οι λογαριασμοί του:" + accountList(accounts));
+        if (used.account.empty()) {
+            std::vector<std::string> names;
+            for (const AccountSummary& account : accounts)
+                names.push_back(account.name);
+            throw ImportChoiceNeeded(ImportChoiceNeeded::Kind::Account,
+                                     "Το αρχείο έχει κινήσεις " + std::to_string(accounts.size()) +
+                                         " λογαριασμών· διαλέξτε έναν:" + accountList(accounts),
+                                     names, accounts);
+        }
+    }
+    file.accounts = accounts;
     requireCurrency(used, foreignCurrency, "Οι κινήσεις του αρχείου είναι σε ");
     if (used.dateOrder == DateOrder::Auto)
         used.dateOrder = decideDateOrder(dateCells, used.regionalDateOrder);
@@ -943,6 +989,9 @@ ImportFile readDelimited(std::string_view content, const ReadSettings& settings,
             rows.skip(line, "Γραμμή μετά τις κινήσεις (σύνολα, υπόλοιπα).");
             continue;
         }
+        if (!used.account.empty() && accountColumn >= 0 &&
+            trimmedCell(cellAt(cells, accountColumn)) != used.account)
+            continue; // a movement of another account
         // Who paid names a receipt, who was paid a payment, when the file has both.
         const auto isReceipt = [&] {
             if (columns.amount < 0)
