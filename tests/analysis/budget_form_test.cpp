@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -233,6 +235,17 @@ TEST_F(BudgetWindows, TheBalanceCourseNamesTheLowestMonthAhead)
     EXPECT_EQ(form.Chart->aheadSeries()->count(), 13); // from the last month behind on
     ASSERT_EQ(form.Chart->lowestMark()->count(), 1);
     EXPECT_EQ(form.Chart->lowestMark()->at(0).y(), -1570.0);
+
+    // The balances are marked in the regional format, thousands grouped.
+    const auto vertical = form.Chart->chart()->axes(Qt::Vertical);
+    ASSERT_EQ(vertical.size(), 1);
+    auto* balanceAxis = qobject_cast<QCategoryAxis*>(vertical.front());
+    ASSERT_NE(balanceAxis, nullptr);
+    const QStringList marks = balanceAxis->categoriesLabels();
+    EXPECT_TRUE(marks.contains(u"-1.000"_s)) << marks.join(u' ').toStdString();
+    EXPECT_TRUE(marks.contains(u"0"_s)) << marks.join(u' ').toStdString();
+    EXPECT_LE(balanceAxis->min(), -1570.0);
+    EXPECT_GE(balanceAxis->max(), 830.0);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
-#include <QValueAxis>
 
 namespace tamisko {
 namespace {
@@ -23,7 +22,7 @@ const QColor kLowestColour(150, 0, 0);
 
 BalanceCourseChart::BalanceCourseChart(QWidget* parent)
     : QChartView(parent), behind_(new QLineSeries), ahead_(new QLineSeries),
-      lowest_(new QScatterSeries), monthAxis_(new QCategoryAxis), balanceAxis_(new QValueAxis)
+      lowest_(new QScatterSeries), monthAxis_(new QCategoryAxis), balanceAxis_(new QCategoryAxis)
 {
     enableChartAccessibility();
     setRenderHint(QPainter::Antialiasing);
@@ -42,9 +41,7 @@ BalanceCourseChart::BalanceCourseChart(QWidget* parent)
          std::initializer_list<QAbstractSeries*>{behind_, ahead_, lowest_})
         chart->addSeries(series);
     monthAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    balanceAxis_->setLabelFormat(QStringLiteral("%.0f"));
-    // Room for steps of a nice size between the lowest and the highest balance.
-    balanceAxis_->setTickCount(9);
+    balanceAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart->addAxis(monthAxis_, Qt::AlignBottom);
     chart->addAxis(balanceAxis_, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
@@ -95,8 +92,8 @@ void BalanceCourseChart::setCourse(const std::vector<Point>& behind,
     monthAxis_->setRange(0, std::max(x - 1, 1));
     labelMonths();
     const double margin = std::max((high - low) * 0.08, 1.0);
-    balanceAxis_->setRange(low - margin, high + margin);
-    balanceAxis_->applyNiceNumbers();
+    // Room for steps of a nice size between the lowest and the highest balance.
+    labelValueAxis(*balanceAxis_, niceScale(low - margin, high + margin, 8), settings_);
     reading_.reset();
     notifyChartChanged(this);
 }

@@ -12,7 +12,6 @@
 class QCategoryAxis;
 class QLineSeries;
 class QScatterSeries;
-class QValueAxis;
 
 namespace tamisko {
 
@@ -61,7 +60,7 @@ private:
     QLineSeries* ahead_;
     QScatterSeries* lowest_;
     QCategoryAxis* monthAxis_;
-    QValueAxis* balanceAxis_;
+    QCategoryAxis* balanceAxis_;
     std::vector<Point> behindPoints_;
     std::vector<Point> aheadPoints_;
     int lowestIndex_ = -1;

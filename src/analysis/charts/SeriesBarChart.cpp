@@ -26,13 +26,6 @@ constexpr double kLabelGap = 5;
 constexpr double kWheelPanShare = 0.1; // of the plot width per wheel notch
 constexpr double kWheelZoomFactor = 1.25;
 
-struct ValueScale final
-{
-    double min = 0;
-    double max = 1;
-    double step = 1;
-};
-
 // A range from zero that holds every value, with room for the marks and round ticks.
 ValueScale niceScale(const QBarSet& bars)
 {
@@ -49,17 +42,7 @@ ValueScale niceScale(const QBarSet& bars)
         high += headroom;
     if (low < 0)
         low -= headroom;
-    const double rough = (high - low) / 6;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = 10 * magnitude;
-    for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
-        if (rough <= multiple * magnitude) {
-            step = multiple * magnitude;
-            break;
-        }
-    }
-    step = std::max(step, 0.01); // amounts have two decimals at most
-    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
+    return tamisko::niceScale(low, high, 6);
 }
 
 } // namespace
@@ -232,18 +215,7 @@ void SeriesBarChart::zoomToBars(double first, double last)
 
 void SeriesBarChart::updateValueAxis()
 {
-    const ValueScale scale = niceScale(*bars_);
-    for (const QString& label : valueAxis_->categoriesLabels())
-        valueAxis_->remove(label);
-    valueAxis_->setStartValue(scale.min - scale.step);
-    const auto ticks = static_cast<int>(std::lround((scale.max - scale.min) / scale.step));
-    for (int i = 0; i <= ticks; ++i) {
-        double value = scale.min + i * scale.step;
-        if (std::abs(value) < scale.step / 1000)
-            value = 0; // no "-0" from rounding
-        valueAxis_->append(groupedNumberText(value, settings_), value);
-    }
-    valueAxis_->setRange(scale.min, scale.max);
+    labelValueAxis(*valueAxis_, niceScale(*bars_), settings_);
 }
 
 SeriesBarChart::VisibleRange SeriesBarChart::visibleRange() const
