@@ -92,6 +92,15 @@ QString reason(const std::exception& error)
 
 const QString kWhenFormat = QStringLiteral("d/M/yyyy HH:mm:ss");
 
+// A book in the old form cannot be protected by a password the old form cannot use.
+QString legacyPasswordText(const QString& fileName)
+{
+    return QStringLiteral("Ο κωδικός είναι λάθος: το αρχείο %1 είναι προστατευμένο με την παλιά "
+                          "μορφή, που δεν δέχεται κάποιους από τους χαρακτήρες του κωδικού "
+                          "(μόνο της ελληνικής κωδικοσελίδας, Windows-1253).")
+        .arg(fileName);
+}
+
 // The name under which a recovered document opens: its own, unless its book was written
 // since, when it goes beside the book under a name of its own, so that no save replaces
 // the newer book by mistake.
@@ -667,6 +676,10 @@ bool MainForm::FMHOpen(const QString& Filename)
             kProblem,
             QStringLiteral("Ο κωδικός είναι λάθος ή το αρχείο %1 έχει αλλοιωθεί.").arg(Filename));
         return false;
+    } catch (const LegacyPasswordError&) {
+        safety_->openFailed();
+        DialogService::instance().showError(kProblem, legacyPasswordText(Filename));
+        return false;
     } catch (const UnsupportedProtectionError&) {
         safety_->openFailed();
         DialogService::instance().showError(
@@ -1049,6 +1062,12 @@ bool MainForm::setDocumentPassword(const std::string& password, ProtectionForm f
         const WaitCursor waiting;
         data_->setPassword(password, form);
         return true;
+    } catch (const LegacyPasswordError&) {
+        DialogService::instance().showError(
+            kProblem, QStringLiteral("Ο κωδικός δεν άλλαξε: έχει χαρακτήρες που η παλιά μορφή "
+                                     "προστασίας (συμβατή με παλαιότερα προγράμματα) δεν "
+                                     "δέχεται."));
+        return false;
     } catch (const std::exception& error) {
         DialogService::instance().showError(
             kProblem, QStringLiteral("Ο κωδικός δεν άλλαξε.\n%1").arg(reason(error)));

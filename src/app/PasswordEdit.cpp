@@ -1,7 +1,5 @@
 #include "app/PasswordEdit.h"
 
-#include "platform/db/Cp1253Validator.h"
-
 #include <QProxyStyle>
 
 namespace tamisko {
@@ -29,7 +27,6 @@ PasswordEdit::PasswordEdit(QWidget* parent) : QLineEdit(parent)
     style->setParent(this);
     setStyle(style);
     setEchoMode(QLineEdit::Password);
-    setValidator(new Cp1253Validator(this));
 }
 
 int scaledToScreen(int designValue, int designPpi, const QWidget& widget)

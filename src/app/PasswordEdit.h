@@ -4,8 +4,9 @@
 
 namespace tamisko {
 
-// A single-line edit for passwords: every character shown as "*", and only characters
-// that cp1253 can hold are accepted, since documents store the password's cp1253 bytes.
+// A single-line edit for passwords: every character shown as "*". Any character is
+// accepted: the modern form takes the password's UTF-8; the dialogs refuse what the old
+// form cannot use when it is chosen.
 class PasswordEdit final : public QLineEdit
 {
     Q_OBJECT

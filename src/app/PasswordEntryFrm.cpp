@@ -3,7 +3,6 @@
 #include "app/PasswordEdit.h"
 #include "platform/DesignMetrics.h"
 #include "platform/Help.h"
-#include "platform/Text.h"
 #include "platform/WindowPlacement.h"
 
 #include <QDialogButtonBox>
@@ -65,10 +64,10 @@ bool AskPassword(std::string& Password, int HelpContext, const QString& Prompt,
     help::setHelpContext(&form, HelpContext);
     form.lblPass->setText(Prompt);
     form.setWindowTitle(Caption);
-    form.Pass->setText(toQString(Password));
+    form.Pass->setText(QString::fromStdString(Password));
     if (form.exec() != QDialog::Accepted)
         return false;
-    Password = fromQString(form.Pass->text()).value_or(Password);
+    Password = form.Pass->text().toStdString();
     return true;
 }
 

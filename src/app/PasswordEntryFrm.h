@@ -24,7 +24,7 @@ public:
     QPushButton* Button1;
 };
 
-// Shows the entry dialog with the password prefilled. True for OK: the password (cp1253)
+// Shows the entry dialog with the password prefilled. True for OK: the password (UTF-8)
 // then holds the typed text; false leaves it unchanged.
 bool AskPassword(std::string& Password, int HelpContext, const QString& Prompt,
                  const QString& Caption);

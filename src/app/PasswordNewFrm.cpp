@@ -1,16 +1,17 @@
 #include "app/PasswordNewFrm.h"
 
 #include "app/PasswordEdit.h"
+#include "data/DocumentFile.h"
 #include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
-#include "platform/Text.h"
 #include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace tamisko {
@@ -28,6 +29,29 @@ void addField(QVBoxLayout& layout, QLabel* caption, PasswordEdit* edit, const De
     edit->setFixedHeight(d(24));
     layout.addWidget(caption);
     layout.addWidget(edit);
+}
+
+// Characters as the user sees them: an emoji, or a letter with an accent typed as a
+// combining mark, is one.
+qsizetype visibleLength(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+// The characters of the password (each once, in order) that the old form cannot use.
+QString legacyRefusedCharacters(const QString& password)
+{
+    QString refused;
+    for (const char32_t c : password.normalized(QString::NormalizationForm_C).toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (!legacyPasswordBytes(character.toStdString()) && !refused.contains(character))
+            refused += character;
+    }
+    return refused;
 }
 
 } // namespace
@@ -107,7 +131,7 @@ void PasswordNewForm::btnOKClick()
     const QString password = Pass->text();
     // The length rule comes first: a short first entry is too short even when the second
     // one differs.
-    if (!password.isEmpty() && password.size() < MinLength) {
+    if (!password.isEmpty() && visibleLength(password) < MinLength) {
         QString message = TooShortFormat;
         if (const qsizetype at = message.indexOf(QLatin1String("%d")); at >= 0)
             message.replace(at, 2, QString::number(MinLength));
@@ -117,6 +141,13 @@ void PasswordNewForm::btnOKClick()
     if (password != PassRe->text()) {
         refuse(MismatchMessage);
         return;
+    }
+    if (cbCompatible->isVisibleTo(this) && cbCompatible->isChecked()) {
+        const QString refused = legacyRefusedCharacters(password);
+        if (!refused.isEmpty()) {
+            refuse(LegacyCharactersMessage.arg(refused));
+            return;
+        }
     }
     accept();
 }
@@ -141,7 +172,7 @@ bool ChangePassword(std::string& Password, int MinLength, int HelpContext, const
     form.MinLength = MinLength;
     form.MismatchMessage = MismatchMessage;
     form.TooShortFormat = TooShortFormat;
-    const QString current = toQString(Password);
+    const QString current = QString::fromStdString(Password);
     form.Pass->setText(current);
     form.PassRe->setText(current);
     if (Compatible) {
@@ -152,7 +183,7 @@ bool ChangePassword(std::string& Password, int MinLength, int HelpContext, const
     }
     if (form.exec() != QDialog::Accepted)
         return false;
-    Password = fromQString(form.Pass->text()).value_or(Password);
+    Password = form.Pass->text().toStdString();
     if (Compatible)
         *Compatible = form.cbCompatible->isChecked();
     return true;

@@ -33,6 +33,13 @@ public:
     int MinLength = 0;
     QString MismatchMessage;
     QString TooShortFormat; // one %d: MinLength
+    // Shown when the old form is chosen for a password it cannot use.
+    QString LegacyCharactersMessage = QStringLiteral(
+        "Ο κωδικός έχει χαρακτήρες που η παλιά μορφή προστασίας δεν δέχεται: %1\n"
+        "Η μορφή που είναι συμβατή με παλαιότερα προγράμματα δέχεται μόνο τους χαρακτήρες "
+        "της ελληνικής κωδικοσελίδας (Windows-1253): ελληνικά γράμματα, λατινικά χωρίς "
+        "τόνους, ψηφία και τα συνηθισμένα σύμβολα. Αλλάξτε τον κωδικό ή αφήστε το «Συμβατό "
+        "με παλαιότερα προγράμματα» χωρίς σημάδι.");
 
     void btnOKClick();
 
@@ -41,7 +48,7 @@ private:
     void refuse(const QString& message);
 };
 
-// Shows the dialog with the password in both entries. True for OK: the password (cp1253)
+// Shows the dialog with the password in both entries. True for OK: the password (UTF-8)
 // then holds the first entry; false leaves it unchanged. With Compatible the option of
 // the old form is offered, ticked as it says, and it takes the choice on OK.
 bool ChangePassword(std::string& Password, int MinLength, int HelpContext, const QString& Prompt,

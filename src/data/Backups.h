@@ -68,7 +68,7 @@ std::vector<std::string> backupsToRemove(std::span<const Backup> backups, const 
 std::string userBackupFolder();
 
 // The number of movements of a document file when it reads cleanly with the password
-// (cp1253; used only when the file is encrypted), nothing otherwise. A modern file under
+// (UTF-8; used only when the file is encrypted), nothing otherwise. A modern file under
 // the salt of the known key is opened with it, without deriving a key again.
 std::optional<int> readableMovementCount(const std::string& path, const std::string& password,
                                          std::shared_ptr<const BookKey> knownKey = nullptr);

@@ -290,6 +290,9 @@ ProtectionForm DataMod::protectionForm() const
 
 void DataMod::setPassword(std::string password, ProtectionForm form)
 {
+    const ProtectionForm effective = form == ProtectionForm::Plain ? passwordForm_ : form;
+    if (!password.empty() && effective == ProtectionForm::Legacy && !legacyPasswordBytes(password))
+        throw LegacyPasswordError();
     std::shared_ptr<const BookKey> key;
     if (!password.empty() && form == ProtectionForm::Modern)
         key = BookKey::derive(password);

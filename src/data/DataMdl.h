@@ -76,7 +76,9 @@ public:
     long double Balance = 0;
     double FirstDate = 0;
     double LastDate = 0;
-    std::string DocumentPassword; // cp1253; empty: saved unprotected
+    // UTF-8, any characters in the modern form, those of cp1253 in the old one; empty: saved
+    // unprotected.
+    std::string DocumentPassword;
     // The schedules of the book, in its order.
     std::vector<Schedule> Schedules;
     // The budget lines of the book, in its order.
@@ -96,14 +98,15 @@ public:
     ProtectionForm protectionForm() const;
     // Sets the password and the form of a protected book. The modern form derives its key
     // here, under a new salt, so that saves, backups and recovery copies cost no more than
-    // unprotected ones.
+    // unprotected ones. A password the old form cannot use is refused for it
+    // (LegacyPasswordError), nothing changed.
     void setPassword(std::string password, ProtectionForm form);
     // The key of the modern form for DocumentPassword (derived now, under a new salt, when
     // the password changed without setPassword); null for the other forms.
     std::shared_ptr<const BookKey> documentKey();
 
     void setNotifier(DocumentNotifier* notifier);
-    // The password prompt of GetOpenPassword: fills the password (cp1253), returns
+    // The password prompt of GetOpenPassword: fills the password (UTF-8), returns
     // false when the user cancelled, which ends the open with SilentAbort. Without a
     // prompt the empty password is used.
     void setPasswordPrompt(std::function<bool(std::string& password)> prompt);

@@ -1,8 +1,10 @@
 #include "data/DocumentFile.h"
 
+#include "data/Cp1253.h"
 #include "data/Errors.h"
 #include "data/FileCipher.h"
 #include "data/FilePaths.h"
+#include "data/Unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -122,6 +124,16 @@ size_t readUpTo(int fd, uint8_t* buffer, size_t size, const std::string& fileNam
     return got;
 }
 
+// The old form's key from the password, which it must be able to use.
+void initLegacyKey(FileCipher& cipher, std::string_view password)
+{
+    std::optional<std::string> bytes = legacyPasswordBytes(password);
+    if (!bytes)
+        throw LegacyPasswordError();
+    cipher.InitKey(*bytes);
+    sodium::wipe(*bytes);
+}
+
 // The old form's payload behind its marker, decrypted in place when the marker asks for it.
 LoadedDocument decodeLegacyOrPlain(uint8_t marker, std::vector<uint8_t> bytes,
                                    const DocumentSecrets& secrets)
@@ -131,7 +143,8 @@ LoadedDocument decodeLegacyOrPlain(uint8_t marker, std::vector<uint8_t> bytes,
         document.form = ProtectionForm::Legacy;
         std::string password;
         secrets.onPassword(password);
-        secrets.cipher->InitKey(password);
+        initLegacyKey(*secrets.cipher, password);
+        sodium::wipe(password);
         // Decrypted in place: the payload is the only buffer of the document's size.
         secrets.cipher->DecryptStream(document.payload, document.payload, document.payload.size());
     }
@@ -412,7 +425,7 @@ std::vector<uint8_t> EncodeDocument(ByteStream& source, std::string_view passwor
     reserveLarge(content, static_cast<size_t>(source.size()) + 1);
     if (cipher != nullptr && !password.empty()) {
         content.push_back(kEncryptedMarker);
-        cipher->InitKey(password);
+        initLegacyKey(*cipher, password);
         source.setPosition(0);
         ByteStream encrypted(std::move(content));
         encrypted.setPosition(1);
@@ -438,7 +451,7 @@ FileFingerprint SaveProtectedStream(ByteStream& source, std::string_view passwor
         reserveLarge(content, static_cast<size_t>(source.size()) + 1);
         // The cipher text goes straight behind the marker: no second buffer of its size.
         content.push_back(kEncryptedMarker);
-        cipher->InitKey(password);
+        initLegacyKey(*cipher, password);
         source.setPosition(0);
         ByteStream encrypted(std::move(content));
         encrypted.setPosition(1);
@@ -477,6 +490,20 @@ std::vector<uint8_t> EncodeModernDocument(std::span<const uint8_t> payload, cons
     std::copy(header.begin(), header.end(), content.begin());
     content.insert(content.end(), tag.begin(), tag.end());
     return content;
+}
+
+LegacyPasswordError::LegacyPasswordError()
+    : Error("The password holds a character that the old form of protection cannot use "
+            "(only the Greek code page's characters, cp1253)")
+{}
+
+std::optional<std::string> legacyPasswordBytes(std::string_view password)
+{
+    try {
+        return cp1253::fromUtf8(toNfc(password));
+    } catch (const Error&) {
+        return std::nullopt; // not UTF-8: no character of it can be told
+    }
 }
 
 ProtectionForm protectionFormOf(uint8_t marker)

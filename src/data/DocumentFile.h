@@ -50,8 +50,21 @@ public:
     EmptyFileError() : Error("The file is empty") {}
 };
 
-// Fills in the password (cp1253) of an encrypted file; empty when the user cancelled.
+// Fills in the password (UTF-8) of an encrypted file; empty when the user cancelled.
 using PasswordCallback = std::function<void(std::string& password)>;
+
+// A password that the old form cannot use: it holds a character the Greek code page has
+// no byte for (or is not UTF-8), so no book in the old form is protected by it.
+class LegacyPasswordError final : public Error
+{
+public:
+    LegacyPasswordError();
+};
+
+// The bytes the old form derives its key from: the password (UTF-8) in Unicode NFC, in
+// the Greek code page (cp1253), as older programs took it; nothing when a character has
+// no byte there. The modern form takes any password (passwordKeyBytes).
+std::optional<std::string> legacyPasswordBytes(std::string_view password);
 
 // Replaces a file by the given bytes through a temporary file in the same folder that is
 // flushed to disk and renamed over the target only when everything was written; on any
@@ -94,10 +107,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes the payload behind its marker, encrypted when a cipher is given and the
-// password is not empty, through ReplaceFileContents; a new encrypted file is readable by
-// its owner only. Returns what was written; an empty payload writes nothing (and gives
-// a fingerprint of no file).
+// Writes the payload behind its marker, encrypted in the old form when a cipher is given
+// and the password (UTF-8; LegacyPasswordError when the old form cannot use it) is not empty,
+// through ReplaceFileContents; a new encrypted file is readable by its owner only. Returns what was
+// written; an empty payload writes nothing (and gives a fingerprint of no file).
 FileFingerprint SaveProtectedStream(ByteStream& source, std::string_view password,
                                     const std::string& fileName, FileCipher* cipher);
 

@@ -1,6 +1,5 @@
 #include "data/ModernCipher.h"
 
-#include "data/Cp1253.h"
 #include "data/Unicode.h"
 
 #include <algorithm>
@@ -78,9 +77,9 @@ ModernHeader readModernHeader(std::span<const uint8_t> file)
     return header;
 }
 
-std::string passwordKeyBytes(std::string_view cp1253Password)
+std::string passwordKeyBytes(std::string_view password)
 {
-    return toNfc(cp1253::toUtf8OrThrow(cp1253Password));
+    return toNfc(password);
 }
 
 // The key and a fingerprint of the password it came from, locked in memory.
@@ -114,26 +113,26 @@ BookKey::BookKey(KeyCost cost, const std::array<uint8_t, kSaltSize>& salt)
 
 BookKey::~BookKey() = default;
 
-std::unique_ptr<BookKey> BookKey::derive(std::string_view cp1253Password, KeyCost cost)
+std::unique_ptr<BookKey> BookKey::derive(std::string_view password, KeyCost cost)
 {
     std::array<uint8_t, kSaltSize> salt{};
     sodium::randomBytes(salt);
-    return derive(cp1253Password, cost, salt);
+    return derive(password, cost, salt);
 }
 
-std::unique_ptr<BookKey> BookKey::derive(std::string_view cp1253Password, KeyCost cost,
+std::unique_ptr<BookKey> BookKey::derive(std::string_view password, KeyCost cost,
                                          const std::array<uint8_t, kSaltSize>& salt)
 {
     std::unique_ptr<BookKey> key(new BookKey(cost, salt));
-    std::string password = passwordKeyBytes(cp1253Password);
+    std::string bytes = passwordKeyBytes(password);
     try {
-        sodium::argon2id(key->secret_->key, asBytes(password), salt, cost.passes, cost.memoryKiB);
+        sodium::argon2id(key->secret_->key, asBytes(bytes), salt, cost.passes, cost.memoryKiB);
     } catch (...) {
-        sodium::wipe(password);
+        sodium::wipe(bytes);
         throw;
     }
-    key->secret_->passwordFingerprint = key->secret_->fingerprint(password);
-    sodium::wipe(password);
+    key->secret_->passwordFingerprint = key->secret_->fingerprint(bytes);
+    sodium::wipe(bytes);
     return key;
 }
 
@@ -142,14 +141,16 @@ bool BookKey::fits(const ModernHeader& header) const
     return header.cost == cost_ && header.salt == salt_;
 }
 
-bool BookKey::derivedFrom(std::string_view cp1253Password) const
+bool BookKey::derivedFrom(std::string_view password) const
 {
-    const std::optional<std::string> utf8 = cp1253::toUtf8(cp1253Password);
-    if (!utf8)
-        return false;
-    std::string password = toNfc(*utf8);
-    const auto fingerprint = secret_->fingerprint(password);
-    sodium::wipe(password);
+    std::string normal;
+    try {
+        normal = passwordKeyBytes(password);
+    } catch (const Error&) {
+        return false; // not UTF-8: no key was derived from it
+    }
+    const auto fingerprint = secret_->fingerprint(normal);
+    sodium::wipe(normal);
     return sodium_memcmp(fingerprint.data(), secret_->passwordFingerprint.data(),
                          fingerprint.size()) == 0;
 }

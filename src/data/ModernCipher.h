@@ -73,18 +73,19 @@ struct ModernHeader
 // few for a header (cut off: it cannot be what was written).
 ModernHeader readModernHeader(std::span<const uint8_t> file);
 
-// The password's bytes for the key: its UTF-8 in Unicode NFC. Passwords are cp1253 like
-// every document text; throws Error for a byte the code page does not define.
-std::string passwordKeyBytes(std::string_view cp1253Password);
+// The password's bytes for the key: its UTF-8 in Unicode NFC, so that an accent typed as a
+// combining mark gives the same key as the composed letter. Passwords are UTF-8 and may
+// hold any character; throws Error for a text that is not valid UTF-8.
+std::string passwordKeyBytes(std::string_view password);
 
 // A key derived from a password, in memory locked from swapping and wiped when it goes.
 class BookKey final
 {
 public:
     // A new key under a fresh random salt, as when the password is set.
-    static std::unique_ptr<BookKey> derive(std::string_view cp1253Password, KeyCost cost = {});
+    static std::unique_ptr<BookKey> derive(std::string_view password, KeyCost cost = {});
     // The key of a file's salt and cost. The cost must be within the limits.
-    static std::unique_ptr<BookKey> derive(std::string_view cp1253Password, KeyCost cost,
+    static std::unique_ptr<BookKey> derive(std::string_view password, KeyCost cost,
                                            const std::array<uint8_t, kSaltSize>& salt);
     ~BookKey();
     BookKey(const BookKey&) = delete;
@@ -95,7 +96,7 @@ public:
     // Whether a file of this salt and cost was written under this key.
     bool fits(const ModernHeader& header) const;
     // Whether the key was derived from this password (compared without keeping it).
-    bool derivedFrom(std::string_view cp1253Password) const;
+    bool derivedFrom(std::string_view password) const;
 
     // The payload sealed in place: the text becomes cipher text; returns the header (with
     // a fresh nonce) and the tag that go around it in the file.

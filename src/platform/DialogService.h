@@ -91,7 +91,7 @@ public:
     // The index of the chosen row, or nothing when the user cancelled.
     virtual std::optional<int> chooseRow(const ChoiceRequest& request) = 0;
 
-    // Passwords are cp1253 bytes like every document text. True when the user confirmed:
+    // Passwords are UTF-8 and may hold any character. True when the user confirmed:
     // the password then holds the typed text; false leaves it unchanged.
     virtual bool askPassword(std::string& password, const PasswordEntryRequest& request) = 0;
     virtual bool changePassword(std::string& password, const PasswordChangeRequest& request) = 0;

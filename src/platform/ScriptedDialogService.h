@@ -51,7 +51,7 @@ public:
     void answerFile(const QString& path);
     // The next text prompt confirms this text.
     void answerText(const QString& text);
-    // The next password dialog confirms this password (cp1253).
+    // The next password dialog confirms this password (UTF-8).
     void answerPassword(const std::string& password);
     // The next new-password dialog confirms this password with the option of the old form
     // set as given (when the dialog offers it).

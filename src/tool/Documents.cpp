@@ -28,6 +28,9 @@ void describingFailure(const std::string& fileName, const std::function<void(boo
         throw Error(fileName + ": λάθος κωδικός, ή το αρχείο έχει αλλοιωθεί");
     } catch (const UnsupportedProtectionError& error) {
         throw Error(fileName + ": " + error.what());
+    } catch (const LegacyPasswordError&) {
+        throw Error(fileName + ": λάθος κωδικός: το βιβλίο είναι στην παλιά μορφή προστασίας, "
+                               "που δεν δέχεται κάποιον χαρακτήρα αυτού του κωδικού");
     } catch (const Error& error) {
         throw Error(fileName + ": " +
                     (encrypted ? "λάθος κωδικός ή μη έγκυρο βιβλίο: " : "μη έγκυρο βιβλίο: ") +
@@ -112,6 +115,10 @@ FileFingerprint writePayload(const std::string& fileName, ByteStream&& payload, 
 {
     if (form == ProtectionForm::Modern)
         return SaveModernStream(std::move(payload), *BookKey::derive(password), fileName);
+    if (form == ProtectionForm::Legacy && !legacyPasswordBytes(password))
+        throw Error(fileName + ": η παλιά μορφή προστασίας (legacy) δεν δέχεται κάποιον "
+                               "χαρακτήρα αυτού του κωδικού (μόνο της ελληνικής κωδικοσελίδας, "
+                               "cp1253)· το --protection modern δέχεται κάθε κωδικό");
     FileCipher cipher;
     return SaveProtectedStream(payload, form == ProtectionForm::Plain ? std::string() : password,
                                fileName, &cipher);

@@ -34,7 +34,7 @@ public:
     BookExtension extension; // as read; the schedules and budgets above replace theirs
 };
 
-// Reads a document strictly, decrypting with the given password (cp1253) when the file
+// Reads a document strictly, decrypting with the given password (UTF-8) when the file
 // is encrypted. Every failure is a tamisko::Error whose message names the file.
 void readDocument(const std::string& fileName, const std::string& password, DocumentTables& tables);
 // The same through the data module, as the program opens documents.

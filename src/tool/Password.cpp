@@ -1,6 +1,5 @@
 #include "tool/Password.h"
 
-#include "data/Cp1253.h"
 #include "data/Errors.h"
 #include "data/Unicode.h"
 
@@ -19,18 +18,15 @@ std::string lineOfStandardInput()
     return line;
 }
 
-std::string cp1253Password(const std::string& utf8)
+// Any character will do for the modern form; the old one refuses, when it writes or reads,
+// what the Greek code page cannot hold.
+std::string normalPassword(const std::string& utf8)
 {
-    std::optional<std::string> bytes;
     try {
-        bytes = cp1253::fromUtf8(toNfc(utf8));
+        return toNfc(utf8);
     } catch (const Error&) {
         throw UsageError("ο κωδικός δεν είναι έγκυρο UTF-8");
     }
-    if (!bytes)
-        throw UsageError("ο κωδικός έχει χαρακτήρες που η ελληνική κωδικοσελίδα (cp1253) δεν "
-                         "μπορεί να γράψει");
-    return *bytes;
 }
 
 } // namespace
@@ -43,14 +39,14 @@ std::string documentPassword(const Arguments& arguments)
     } else if (const char* variable = std::getenv("TAMISKO_PASSWORD")) {
         utf8 = variable;
     }
-    return cp1253Password(utf8);
+    return normalPassword(utf8);
 }
 
 std::optional<std::string> newDocumentPassword(const Arguments& arguments)
 {
     if (!arguments.newPasswordFromStdin)
         return std::nullopt;
-    return cp1253Password(lineOfStandardInput());
+    return normalPassword(lineOfStandardInput());
 }
 
 ProtectionForm protectionOption(const Arguments& arguments, ProtectionForm fallback)

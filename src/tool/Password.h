@@ -8,10 +8,10 @@
 
 namespace tamisko::tool {
 
-// The password as cp1253 bytes: the first line of standard input with --password-stdin,
-// else TAMISKO_PASSWORD, else empty (as the program uses after a cancelled prompt).
-// The text is taken in Unicode NFC, so that an accent typed as a combining mark is the
-// same password as the composed letter.
+// The password (UTF-8): the first line of standard input with --password-stdin, else
+// TAMISKO_PASSWORD, else empty (as the program uses after a cancelled prompt). The text is
+// taken in Unicode NFC, so that an accent typed as a combining mark is the same password
+// as the composed letter.
 std::string documentPassword(const Arguments& arguments);
 
 // The new password of --new-password-stdin: the next line of standard input (after the

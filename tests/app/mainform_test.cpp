@@ -242,8 +242,12 @@ TEST_F(MainFormTest, AnOpenThatDoesNotHappenLeavesTheBookAndSaysWhyInGreek)
         {"cancelled prompt", protectedBook, std::nullopt, noMessage},
         {"unknown marker, cancelled prompt", fileWith(u"άγνωστο.tmk"_s, "not a cash book"),
          std::nullopt, noMessage},
-        {"wrong password", protectedBook, fromQString(u"λάθος"_s).value(),
+        {"wrong password", protectedBook, "λάθος",
          "Ο κωδικός είναι λάθος ή το αρχείο %1 είναι κατεστραμμένο."},
+        {"a password the old form cannot use", protectedBook, "δοκιμή ŋ",
+         "Ο κωδικός είναι λάθος: το αρχείο %1 είναι προστατευμένο με την παλιά μορφή, που δεν "
+         "δέχεται κάποιους από τους χαρακτήρες του κωδικού (μόνο της ελληνικής κωδικοσελίδας, "
+         "Windows-1253)."},
         {"cut short", fileWith(u"μισό.tmk"_s, plain.left(plain.size() / 2)), std::nullopt,
          "Το αρχείο %1 είναι κατεστραμμένο."},
         {"not a cash book", fileWith(u"χαλασμένο.tmk"_s, "!not a cash book"), std::nullopt,
@@ -282,7 +286,7 @@ TEST_F(MainFormTest, AnOpenThatDoesNotHappenLeavesTheBookAndSaysWhyInGreek)
     }
 
     dialogs.answerFile(protectedBook);
-    dialogs.answerPassword(fromQString(u"δοκιμή"_s).value());
+    dialogs.answerPassword("δοκιμή");
     form->Open->trigger();
     EXPECT_EQ(form->windowTitle(), u"Οι ταμίσκες μου - κλειδωμένο"_s);
 }
@@ -397,7 +401,7 @@ TEST_F(MainFormTest, TheFirstSaveOfAnOldFormBookOffersTheUpgradeOncePerBook)
 {
     const QString legacySample =
         QStringLiteral(TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk");
-    const std::string password = fromQString(u"δοκιμή"_s).value();
+    const std::string password = "δοκιμή";
     const auto openCopy = [&](const QString& name) {
         const QString path = dir.filePath(name);
         QFile::copy(legacySample, path);

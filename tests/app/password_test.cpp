@@ -109,11 +109,11 @@ TEST_F(PasswordDialogs, NewPasswordRules)
 
 TEST_F(PasswordDialogs, ChangePasswordPrefillsBothEntries)
 {
-    std::string password = "\xE4\xEF\xEA\xE9\xEC\xDE"; // "δοκιμή" in cp1253
+    std::string password = "δοκιμή ŋ 🔑"; // UTF-8
     whenModal([](QWidget& dialog) {
         auto& form = static_cast<PasswordNewForm&>(dialog);
-        EXPECT_EQ(form.Pass->text(), "δοκιμή");
-        EXPECT_EQ(form.PassRe->text(), "δοκιμή");
+        EXPECT_EQ(form.Pass->text(), "δοκιμή ŋ 🔑");
+        EXPECT_EQ(form.PassRe->text(), "δοκιμή ŋ 🔑");
         EXPECT_EQ(form.windowTitle(), kCaption);
         EXPECT_EQ(form.lblPass->text(), kPrompt);
         EXPECT_EQ(form.lblPassReenter->text(), kReenter);
@@ -122,7 +122,77 @@ TEST_F(PasswordDialogs, ChangePasswordPrefillsBothEntries)
         QTest::keyClick(form.Pass, Qt::Key_Return);
     });
     EXPECT_TRUE(changePassword(password));
-    EXPECT_EQ(password, "\xE4\xEF\xEA\xE9\xEC\xDE");
+    EXPECT_EQ(password, "δοκιμή ŋ 🔑");
+}
+
+// The modern form takes any character; characters are counted as the user sees them: one
+// per emoji, one per letter with its combining accent.
+TEST_F(PasswordDialogs, AnyCharacterIsTakenAndCountedAsTheUserSeesIt)
+{
+    struct Case
+    {
+        QString password;
+        bool accepted; // at least 3 characters
+    };
+    const Case cases[] = {
+        {QStringLiteral("🔑🔑"), false}, // four UTF-16 units, two characters
+        {QStringLiteral("🔑🔑🔑"), true},
+        {QStringLiteral("α\u0301β\u0301"), false}, // four code points, two letters
+        {QStringLiteral("ŋ日\u0301x"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        dialogs.clear();
+        std::string password = c.password.toStdString();
+        whenModal([](QWidget& dialog) {
+            QTest::mouseClick(static_cast<PasswordNewForm&>(dialog).btnOK, Qt::LeftButton);
+            if (dialog.isVisible())
+                static_cast<QDialog&>(dialog).reject();
+        });
+        EXPECT_EQ(changePassword(password), c.accepted);
+        EXPECT_EQ(password, c.password.toStdString()) << "as typed, in UTF-8";
+        EXPECT_EQ(dialogs.questions().empty(), c.accepted);
+    }
+}
+
+// Chosen for the old form, a password it cannot use is refused with the characters named;
+// the same password in the modern form is taken.
+TEST_F(PasswordDialogs, TheOldFormRefusesCharactersItCannotUse)
+{
+    const QString password = QStringLiteral("Καλή ŋ🔑 e\u0301ŋ");
+    std::string typed = password.toStdString();
+    bool compatible = true;
+    whenModal([&](QWidget& dialog) {
+        auto& form = static_cast<PasswordNewForm&>(dialog);
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(dialogs.questions().size(), 1u);
+        const QString text = dialogs.lastQuestion().message().text;
+        EXPECT_TRUE(text.startsWith(
+            QStringLiteral("Ο κωδικός έχει χαρακτήρες που η παλιά μορφή προστασίας δεν "
+                           "δέχεται: ŋ🔑é\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("«Συμβατό με παλαιότερα προγράμματα»")));
+        EXPECT_EQ(form.Pass->text(), password);
+        QTest::mouseClick(form.cbCompatible, Qt::LeftButton);
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ChangePassword(typed, 3, 70, kPrompt, kReenter, kCaption, kMismatch, kTooShort,
+                               &compatible));
+    EXPECT_FALSE(compatible);
+    EXPECT_EQ(typed, password.toStdString());
+
+    // Greek and the code page's symbols are the old form's own.
+    typed = "Καλή χρονιά €«»";
+    compatible = true;
+    dialogs.clear();
+    whenModal([](QWidget& dialog) {
+        QTest::mouseClick(static_cast<PasswordNewForm&>(dialog).btnOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ChangePassword(typed, 3, 70, kPrompt, kReenter, kCaption, kMismatch, kTooShort,
+                               &compatible));
+    EXPECT_TRUE(compatible);
+    EXPECT_TRUE(dialogs.questions().empty());
 }
 
 TEST_F(PasswordDialogs, ChangePasswordToEmptyAndCancel)
@@ -214,7 +284,7 @@ TEST_F(PasswordDialogs, AskPasswordAcceptsAnyTextAndCancelKeepsTheString)
         QTest::keyClick(form.Pass, Qt::Key_Return);
     });
     EXPECT_TRUE(AskPassword(password, 70, kPrompt, kCaption));
-    EXPECT_EQ(password, "\xCA\xEB\xE5\xE9\xE4\xDF"); // cp1253 bytes
+    EXPECT_EQ(password, "Κλειδί"); // UTF-8
 
     whenModal([](QWidget& dialog) {
         auto& form = static_cast<PasswordEntryForm&>(dialog);
@@ -222,16 +292,16 @@ TEST_F(PasswordDialogs, AskPasswordAcceptsAnyTextAndCancelKeepsTheString)
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     });
     EXPECT_FALSE(AskPassword(password, 70, kPrompt, kCaption));
-    EXPECT_EQ(password, "\xCA\xEB\xE5\xE9\xE4\xDF");
+    EXPECT_EQ(password, "Κλειδί");
     EXPECT_TRUE(dialogs.questions().empty());
 }
 
-TEST_F(PasswordDialogs, EditsTakeOnlyCp1253AndShowAsterisks)
+TEST_F(PasswordDialogs, EditsTakeAnyCharacterAndShowAsterisks)
 {
     PasswordEdit edit;
     edit.show();
-    typeText(&edit, "aΩ日€");
-    EXPECT_EQ(edit.text(), "aΩ€");
+    typeText(&edit, "aΩ日€ŋ");
+    EXPECT_EQ(edit.text(), "aΩ日€ŋ");
     EXPECT_EQ(edit.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &edit), '*');
 }
 

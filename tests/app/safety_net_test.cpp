@@ -316,7 +316,7 @@ TEST_F(SafetyNetTest, AChangeWhileTheBookIsBeingOpenedShowsAtTheNextSave)
         writeContents(path, theirs);
     };
     dialogs.answerFile(path);
-    dialogs.answerPassword(fromQString(u"δοκιμή"_s).value());
+    dialogs.answerPassword("δοκιμή");
     form->Open->trigger();
     hooked.whilePasswordIsTyped = nullptr;
     ASSERT_EQ(form->windowTitle(), kTitle + u"protected"_s);
@@ -342,7 +342,7 @@ TEST_F(SafetyNetTest, WhatIsWrittenFromAProtectedBookIsTheOwnersAlone)
     registerDocumentWindows(*form, data, logReport, sigrisisReport, budgetReport);
 
     dialogs.answerFile(book(u"protected.tmk"_s, kProtectedSample));
-    dialogs.answerPassword(fromQString(u"δοκιμή"_s).value());
+    dialogs.answerPassword("δοκιμή");
     form->Open->trigger();
     ASSERT_EQ(form->windowTitle(), kTitle + u"protected"_s);
     EXPECT_EQ(outputFilePermissions(), std::optional<unsigned>(0600));

@@ -221,7 +221,7 @@ TEST(BookExtension, Crc32GivesThePublishedCheckValue)
 TEST(BookExtension, TheDataModuleKeepsUnknownPartsThroughOpenAndSave)
 {
     TempDir dir;
-    for (const std::string& password : {std::string(), cp1253::fromUtf8OrThrow("κωδικός")}) {
+    for (const std::string& password : {std::string(), std::string("κωδικός")}) {
         const std::string first = dir.file("first.tmk");
         const std::string second = dir.file("second.tmk");
         ByteStream payload(payloadOf(sampleExtension()));

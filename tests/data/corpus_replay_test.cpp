@@ -42,7 +42,7 @@ protected:
     CorpusReplay()
     {
         data.setPasswordPrompt([](std::string& password) {
-            password = cp1253::fromUtf8OrThrow("δοκιμή");
+            password = "δοκιμή";
             return true;
         });
     }

@@ -171,11 +171,11 @@ TEST_F(DataModTest, OpensThePlainSampleExactly)
 
 TEST_F(DataModTest, OpensTheProtectedSampleWithItsPassword)
 {
-    typedPassword = cp("δοκιμή");
+    typedPassword = "δοκιμή";
     data.OpenDocument(kProtectedSample);
     EXPECT_EQ(asJson(data), sampleJson());
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(data.DocumentPassword, cp("δοκιμή"));
+    EXPECT_EQ(data.DocumentPassword, "δοκιμή");
 }
 
 TEST_F(DataModTest, OpeningComputesTheSummaryOfTheMovements)
@@ -202,7 +202,7 @@ TEST_F(DataModTest, SavingTheOpenedSamplesGivesTheirBytesBack)
     data.SaveDocument(dir.file("plain.tmk"));
     EXPECT_EQ(readFile(dir.file("plain.tmk")), readFile(kPlainSample));
 
-    typedPassword = cp("δοκιμή");
+    typedPassword = "δοκιμή";
     data.OpenDocument(kProtectedSample);
     data.SaveDocument(dir.file("protected.tmk"));
     EXPECT_EQ(readFile(dir.file("protected.tmk")), readFile(kProtectedSample));
@@ -227,8 +227,8 @@ TEST_F(DataModTest, RealisticBookRoundTripsPlainAndEncrypted)
     const Json before = asJson(data);
     const std::pair<std::string, ProtectionForm> cases[] = {
         {std::string(), ProtectionForm::Plain},
-        {cp("κωδικός"), ProtectionForm::Legacy},
-        {cp("κωδικός"), ProtectionForm::Modern},
+        {"κωδικός", ProtectionForm::Legacy},
+        {"κωδικός", ProtectionForm::Modern},
     };
     for (const auto& [password, form] : cases) {
         data.setPassword(password, form);
@@ -266,7 +266,7 @@ TEST_F(DataModTest, SavingDropsAMovementStillBeingTyped)
 // A broken document never replaces the open one: tables, password and summary stay.
 TEST_F(DataModTest, FailedOpenKeepsThePreviousDocument)
 {
-    typedPassword = cp("δοκιμή");
+    typedPassword = "δοκιμή";
     data.OpenDocument(kProtectedSample);
     const Json before = asJson(data);
     const long double balance = data.Balance;
@@ -290,7 +290,7 @@ TEST_F(DataModTest, FailedOpenKeepsThePreviousDocument)
         {"bytes after the movements", trailing, std::nullopt},
         {"unknown type byte", badType, std::nullopt},
         {"only a marker", Bytes{kPlainMarker}, std::nullopt},
-        {"wrong password", readFile(kProtectedSample), cp("λάθος")},
+        {"wrong password", readFile(kProtectedSample), "λάθος"},
         {"cancelled prompt", readFile(kProtectedSample), std::nullopt},
     };
     for (const auto& c : cases) {
@@ -300,7 +300,7 @@ TEST_F(DataModTest, FailedOpenKeepsThePreviousDocument)
         notifier.events.clear();
         EXPECT_THROW(data.OpenDocument(file), Error) << c.what;
         EXPECT_EQ(asJson(data), before) << c.what;
-        EXPECT_EQ(data.DocumentPassword, cp("δοκιμή")) << c.what;
+        EXPECT_EQ(data.DocumentPassword, "δοκιμή") << c.what;
         EXPECT_EQ(data.Balance, balance) << c.what;
         EXPECT_EQ(data.FirstDate, firstDate) << c.what;
         EXPECT_EQ(data.LastDate, lastDate) << c.what;
@@ -324,14 +324,14 @@ TEST_F(DataModTest, CancelledPromptOnANewDocumentLeavesThePasswordEmpty)
 // Cancelling the prompt is the user's choice not to open the file, not a damaged file.
 TEST_F(DataModTest, ACancelledPromptEndsTheOpenSilently)
 {
-    typedPassword = cp("δοκιμή");
+    typedPassword = "δοκιμή";
     data.OpenDocument(kProtectedSample);
     const Json before = asJson(data);
     typedPassword.reset();
     EXPECT_THROW(data.OpenDocument(kProtectedSample), SilentAbort);
     EXPECT_EQ(prompts, 2);
     EXPECT_EQ(asJson(data), before);
-    EXPECT_EQ(data.DocumentPassword, cp("δοκιμή"));
+    EXPECT_EQ(data.DocumentPassword, "δοκιμή");
 }
 
 TEST_F(DataModTest, OpenedCategoryNumbersAreKeptAndNewOnesGoAbove)

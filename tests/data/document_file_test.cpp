@@ -85,10 +85,12 @@ TEST_F(DocumentFileTest, PlainFileIsTheMarkerAndThePayload)
 
 TEST_F(DocumentFileTest, ProtectedFileIsTheMarkerAndTheCipherText)
 {
-    const std::string password = cp1253::fromUtf8OrThrow("κλειδί");
+    // The key is of the password's cp1253 bytes, as older programs derive it.
+    const std::string password = "κλειδί";
     save(somePayload(), password);
-    EXPECT_EQ(readFile(fileName()),
-              concat(kEncryptedMarker, encryptedUnder(password, somePayload())));
+    EXPECT_EQ(
+        readFile(fileName()),
+        concat(kEncryptedMarker, encryptedUnder(cp1253::fromUtf8OrThrow(password), somePayload())));
     const auto payload = load(password);
     ASSERT_TRUE(payload.has_value());
     EXPECT_EQ(payload->bytes(), somePayload());

@@ -443,9 +443,9 @@ TEST_F(HistoryTest, TheHistoryTravelsWithTheBook)
     for (const std::string password : {"", "μυστικό"}) {
         SCOPED_TRACE(password);
         data.NewDocument();
-        data.DocumentPassword = cp(password);
+        data.DocumentPassword = password;
         data.setPasswordPrompt([&](std::string& typed) {
-            typed = cp(password);
+            typed = password;
             return true;
         });
         addMovement(1, "ΔΕΗ", 30, "ρεύμα");
@@ -457,7 +457,7 @@ TEST_F(HistoryTest, TheHistoryTravelsWithTheBook)
 
         DataMod reader;
         reader.setPasswordPrompt([&](std::string& typed) {
-            typed = cp(password);
+            typed = password;
             return true;
         });
         reader.OpenDocument(file);

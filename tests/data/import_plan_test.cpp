@@ -254,7 +254,7 @@ TEST(BookCopy, AProtectedCopyNeedsItsPassword)
 {
     const std::string copy = sampleBytes("household-2021-2023-protected.tmk");
     ReadSettings settings;
-    for (const std::string& password : {std::string(), cp("λάθος")}) {
+    for (const std::string& password : {std::string(), std::string("λάθος")}) {
         settings.bookPassword = password;
         try {
             readImport(copy, settings, "copy.tmk");
@@ -263,7 +263,7 @@ TEST(BookCopy, AProtectedCopyNeedsItsPassword)
             EXPECT_EQ(question.kind(), ImportChoiceNeeded::Kind::Password);
         }
     }
-    settings.bookPassword = cp("δοκιμή");
+    settings.bookPassword = "δοκιμή";
     EXPECT_GT(readImport(copy, settings, "copy.tmk").validRows(), 1000);
 }
 

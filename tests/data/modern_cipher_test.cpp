@@ -1,8 +1,9 @@
 #include "data/Cp1253.h"
+#include "data/DocumentFile.h"
 #include "data/ModernCipher.h"
-#include "data/Unicode.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,36 +131,63 @@ TEST(SodiumPrimitives, XChaCha20Poly1305GivesTheDraftsVectorInPlace)
     }
 }
 
-TEST(PasswordKeyBytes, AreTheUtf8OfTheCp1253TextInNfc)
+// The modern form keys on any password's UTF-8 in NFC; the old form on the cp1253 bytes of
+// that NFC text, and has none for a character outside the code page.
+TEST(PasswordBytes, TheModernFormTakesAnyCharacterTheOldOneItsCodePage)
 {
-    // Every character of the code page is already composed: its UTF-8 is its NFC.
+    struct Case
+    {
+        std::string typed; // UTF-8
+        std::string modern;
+        std::optional<std::string> legacy;
+    };
+    const Case cases[] = {
+        {"abc 123", "abc 123", "abc 123"},
+        {"δοκιμή", "δοκιμή", "\xE4\xEF\xEA\xE9\xEC\xDE"},
+        {"\xce\xb1\xcc\x81", "ά", "\xDC"},         // α + U+0301 composes
+        {"\xce\xb9\xcc\x88\xcc\x81", "ΐ", "\xC0"}, // ι + ¨ + ´ composes
+        {"€«»", "€«»", "\x80\xAB\xBB"},
+        {"ŋ", "ŋ", std::nullopt},         // U+014B: not in the code page
+        {"🔑", "🔑", std::nullopt},         // beyond the BMP
+        {"e\xcc\x81", "é", std::nullopt}, // composes to a letter cp1253 lacks
+        {"日本", "日本", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modern);
+        EXPECT_EQ(passwordKeyBytes(c.typed), c.modern);
+        EXPECT_EQ(legacyPasswordBytes(c.typed), c.legacy);
+    }
+    // Every character of the code page is already composed, and the old form keeps it.
     for (int byte = 1; byte < 256; ++byte) {
         if (!cp1253::isDefinedByte(static_cast<unsigned char>(byte)))
             continue;
         const std::string text(1, static_cast<char>(byte));
         const std::string utf8 = cp1253::toUtf8OrThrow(text);
-        EXPECT_EQ(toNfc(utf8), utf8) << byte;
-        EXPECT_EQ(passwordKeyBytes(text), utf8) << byte;
+        EXPECT_EQ(passwordKeyBytes(utf8), utf8) << byte;
+        EXPECT_EQ(legacyPasswordBytes(utf8), text) << byte;
     }
-    // Decomposed input (an accent typed as a combining mark) composes.
-    EXPECT_EQ(toNfc("\xce\xb1\xcc\x81"), "\xce\xac");              // α + U+0301 = ά
-    EXPECT_EQ(toNfc("\xce\xb9\xcc\x88\xcc\x81"), "\xce\x90");      // ι + ¨ + ´ = ΐ
-    EXPECT_THROW(toNfc("\xce"), Error);                            // cut off
-    EXPECT_THROW(passwordKeyBytes(std::string(1, '\x81')), Error); // undefined in cp1253
+    // Bytes that are not UTF-8 are no password of either form.
+    for (const std::string bad : {"\xce", "\x81", "\xE4\xEF\xEA"}) {
+        EXPECT_THROW(passwordKeyBytes(bad), Error);
+        EXPECT_EQ(legacyPasswordBytes(bad), std::nullopt);
+    }
 }
 
 constexpr KeyCost kCheapCost{1, KeyCost::kMinMemoryKiB};
 
 TEST(BookKey, IsArgon2idOfTheNfcPasswordUnderItsSaltAndCost)
 {
-    const std::string password = cp1253::fromUtf8OrThrow("Καλή χρονιά");
+    // Typed with the accent as a combining mark, and characters no code page of ours holds.
+    const std::string password = "Καλη\xcc\x81 χρονιά ŋ 🔑";
     const std::unique_ptr<BookKey> key = BookKey::derive(password, kCheapCost);
     EXPECT_EQ(key->cost(), kCheapCost);
     EXPECT_TRUE(key->derivedFrom(password));
+    EXPECT_TRUE(key->derivedFrom("Καλή χρονιά ŋ 🔑")) << "the composed form is the same password";
     EXPECT_FALSE(key->derivedFrom(password + "!"));
+    EXPECT_FALSE(key->derivedFrom("\xCA\xE1\xEB\xDE")) << "not UTF-8";
 
-    // What it seals opens under the key derived independently from the same inputs.
-    const std::string utf8 = "Καλή χρονιά";
+    // What it seals opens under the key derived independently from the NFC bytes.
+    const std::string utf8 = "Καλή χρονιά ŋ 🔑";
     std::array<uint8_t, kKeySize> raw{};
     sodium::argon2id(raw, std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()),
                      key->salt(), kCheapCost.passes, kCheapCost.memoryKiB);

@@ -9,6 +9,7 @@
 #include "data/ModernCipher.h"
 #include "TestFiles.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tamisko {
@@ -76,7 +77,7 @@ protected:
                 nullptr};
     }
 
-    const std::string password = cp("Κωδικός μου");
+    const std::string password = "Κωδικός μου";
     const std::shared_ptr<const BookKey> key = BookKey::derive(password, kCheapCost);
     int prompts = 0;
     TempDir dir;
@@ -115,7 +116,7 @@ TEST_F(ModernDocumentTest, FileIsTheHeaderTheSealedPayloadAndItsTag)
 TEST_F(ModernDocumentTest, AWrongPasswordIsRefusedAndAKnownKeyOpensWithoutAsking)
 {
     const Bytes file = EncodeModernDocument(smallPayload(), *key);
-    for (const std::string& wrong : {std::string(), cp("κωδικός μου"), password + " "}) {
+    for (const std::string& wrong : {std::string(), std::string("κωδικός μου"), password + " "}) {
         EXPECT_THROW(DecodeDocumentContent(file, secretsTyping(wrong)), AuthenticationError);
     }
     prompts = 0;
@@ -207,7 +208,7 @@ protected:
         return module;
     }
 
-    const std::string password = cp("μυστικό");
+    const std::string password = "μυστικό";
     DataMod data;
     int prompts = 0;
     TempDir dir;
@@ -264,13 +265,13 @@ TEST_F(ProtectedBookTest, AWrongPasswordLeavesTheOpenBookAsItWas)
     data.setPassword(password, ProtectionForm::Modern);
     data.SaveDocument(dir.file("book.tmk"));
 
-    const auto other = reader(cp("λάθος"));
-    other->setPassword(cp("άλλο"), ProtectionForm::Legacy);
+    const auto other = reader("λάθος");
+    other->setPassword("άλλο", ProtectionForm::Legacy);
     addMovement(*other, 1);
     addMovement(*other, 2);
     EXPECT_THROW(other->OpenDocument(dir.file("book.tmk")), AuthenticationError);
     EXPECT_EQ(other->LogTable.recordCount(), 2);
-    EXPECT_EQ(other->DocumentPassword, cp("άλλο"));
+    EXPECT_EQ(other->DocumentPassword, "άλλο");
     EXPECT_EQ(other->protectionForm(), ProtectionForm::Legacy);
 }
 
@@ -283,10 +284,10 @@ TEST_F(ProtectedBookTest, ThePasswordIsTheKeyOfSavesUntilItChanges)
     EXPECT_EQ(data.documentKey(), key) << "derived once, not at every save";
 
     // A password put in place without setPassword gets its own key and salt.
-    data.DocumentPassword = cp("καινούργιο");
+    data.DocumentPassword = "καινούργιο";
     const std::shared_ptr<const BookKey> changed = data.documentKey();
     EXPECT_NE(changed, key);
-    EXPECT_TRUE(changed->derivedFrom(cp("καινούργιο")));
+    EXPECT_TRUE(changed->derivedFrom("καινούργιο"));
     EXPECT_NE(changed->salt(), key->salt());
 
     data.DocumentPassword.clear();
@@ -322,10 +323,54 @@ TEST_F(ProtectedBookTest, RecoveryCopiesAndBackupsAreInTheBooksForm)
         EXPECT_EQ(readableMovementCount(*backup, "", data.documentKey()),
                   form == ProtectionForm::Modern ? std::optional<int>(1) : std::nullopt);
         EXPECT_EQ(readableMovementCount(*backup, password), 1);
-        EXPECT_EQ(readableMovementCount(*backup, cp("λάθος")), std::nullopt);
+        EXPECT_EQ(readableMovementCount(*backup, "λάθος"), std::nullopt);
         data.LogTable.last();
         data.LogTable.deleteRecord();
     }
+}
+
+// A password is any text: the modern form keys on its NFC, so the accent typed as a
+// combining mark opens what the composed letter protected. The old form cannot use a
+// character outside its code page: it is refused when set, and when it is typed for a book
+// in that form, the open book staying as it was either way.
+TEST_F(ProtectedBookTest, AnyPasswordProtectsTheModernFormTheOldOneOnlyItsCodePage)
+{
+    const std::string composed = "Καλή ŋ 🔑";
+    const std::string decomposed = "Καλη\xcc\x81 ŋ 🔑";
+    data.setPassword(decomposed, ProtectionForm::Modern);
+    const std::string book = dir.file("modern.tmk");
+    data.SaveDocument(book);
+    for (const std::string& typed : {composed, decomposed}) {
+        const auto other = reader(typed);
+        other->OpenDocument(book);
+        EXPECT_EQ(other->LogTable.recordCount(), 1);
+        EXPECT_EQ(other->protectionForm(), ProtectionForm::Modern);
+    }
+    EXPECT_THROW(reader("Καλή ŋ")->OpenDocument(book), AuthenticationError);
+
+    // The old form refuses it when set, and nothing changes.
+    EXPECT_THROW(data.setPassword(composed, ProtectionForm::Legacy), LegacyPasswordError);
+    EXPECT_EQ(data.DocumentPassword, decomposed);
+    EXPECT_EQ(data.protectionForm(), ProtectionForm::Modern);
+    ByteStream payload(smallPayload());
+    FileCipher cipher;
+    EXPECT_THROW(SaveProtectedStream(payload, composed, dir.file("never.tmk"), &cipher),
+                 LegacyPasswordError);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("never.tmk")));
+
+    // A book in the old form asked with such a password: refused, the open book kept.
+    data.setPassword("Καλή", ProtectionForm::Legacy);
+    const std::string legacy = dir.file("legacy.tmk");
+    data.SaveDocument(legacy);
+    const auto other = reader(composed);
+    addMovement(*other, 1);
+    addMovement(*other, 2);
+    EXPECT_THROW(other->OpenDocument(legacy), LegacyPasswordError);
+    EXPECT_EQ(other->LogTable.recordCount(), 2);
+    EXPECT_EQ(other->protectionForm(), ProtectionForm::Plain);
+    const auto right = reader("Καλη\xcc\x81"); // the old form composes it too
+    right->OpenDocument(legacy);
+    EXPECT_EQ(right->LogTable.recordCount(), 1);
 }
 
 } // namespace

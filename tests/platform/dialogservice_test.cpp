@@ -65,7 +65,7 @@ TEST_F(ScriptedDialogs, AnswerOfAnotherKindWaitsForItsQuestion)
 TEST_F(ScriptedDialogs, CancelAndPasswords)
 {
     dialogs.answerCancel();
-    dialogs.answerPassword("\xE4\xEF\xEA"); // cp1253 "δοκ"
+    dialogs.answerPassword("δοκ");
     std::string password = "old";
     auto& service = DialogService::instance();
     EXPECT_FALSE(service.askPassword(password, {70, "Εισαγωγή κωδικού:", "Κωδικός"}));
@@ -73,7 +73,7 @@ TEST_F(ScriptedDialogs, CancelAndPasswords)
     PasswordChangeRequest change;
     change.minLength = 3;
     EXPECT_TRUE(service.changePassword(password, change));
-    EXPECT_EQ(password, "\xE4\xEF\xEA");
+    EXPECT_EQ(password, "δοκ");
     EXPECT_EQ(dialogs.questions()[0].kind, Kind::PasswordEntry);
     EXPECT_EQ(dialogs.questions()[0].caption, "Κωδικός");
     EXPECT_EQ(dialogs.questions()[1].password, "old"); // what the dialog was opened with

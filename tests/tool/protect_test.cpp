@@ -88,6 +88,33 @@ TEST_F(ProtectCommandTest, ANewPasswordReplacesTheOldOne)
     EXPECT_EQ(dump("νε\xcc\x81ος κωδικός").out, sampleDump);
 }
 
+// The modern form takes any character; the old one only those of its code page.
+TEST_F(ProtectCommandTest, AnyPasswordForTheModernFormOnlyTheCodePagesForTheOldOne)
+{
+    const Bytes before = readFile(book);
+    const ToolRun legacy = runTool(
+        {"protect", book, "--protection", "legacy", "--password-stdin", "--new-password-stdin"}, {},
+        kSamplePassword + "\nκλειδί ŋ 🔑\n");
+    EXPECT_EQ(legacy.status, 1);
+    EXPECT_THAT(legacy.err, HasSubstr("το --protection modern δέχεται κάθε κωδικό"));
+    EXPECT_EQ(readFile(book), before);
+
+    const ToolRun modern = runTool(
+        {"protect", book, "--protection", "modern", "--password-stdin", "--new-password-stdin"}, {},
+        kSamplePassword + "\nκλειδί ŋ 🔑\n");
+    ASSERT_EQ(modern.status, 0) << modern.err;
+    EXPECT_EQ(dump("κλειδί ŋ 🔑").out, sampleDump);
+    EXPECT_EQ(dump("κλειδι\xcc\x81 ŋ 🔑").out, sampleDump);
+
+    // A book in the old form is not opened by a password it cannot use.
+    std::filesystem::copy_file(kProtectedSample, book,
+                               std::filesystem::copy_options::overwrite_existing);
+    const ToolRun refused = dump("δοκιμή ŋ");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("δεν δέχεται κάποιον χαρακτήρα αυτού του κωδικού"));
+    EXPECT_TRUE(refused.out.empty());
+}
+
 TEST_F(ProtectCommandTest, RefusalsLeaveTheBookAsItWas)
 {
     const Bytes before = readFile(book);
@@ -135,6 +162,9 @@ TEST(CreateCommand, WritesTheOldFormUnlessAskedForTheModernOne)
         {{"--protection", "modern"}, "κλειδί", 0, '+'},
         {{"--protection", "none"}, "κλειδί", 0, '!'},
         {{"--protection", "modern"}, std::nullopt, 2, 0},
+        {{"--protection", "modern"}, "ŋ 🔑", 0, '+'},
+        {{}, "ŋ 🔑", 1, 0}, // the old form cannot use them
+        {{"--protection", "legacy"}, "ŋ 🔑", 1, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words{"create", dir.file("book.json"), dir.file("book.tmk"),

@@ -649,7 +649,7 @@ TEST_F(ImportWindow, AProtectedCopyOfTheBookAsksForItsPassword)
     QFile sample(QStringLiteral(TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     const QByteArray copy = sample.readAll();
-    dialogs.answerPassword(cp1253::fromUtf8OrThrow("δοκιμή"));
+    dialogs.answerPassword("δοκιμή");
     ASSERT_TRUE(open(copy, QStringLiteral("book (conflict).tmk")));
     EXPECT_EQ(dialogs.lastQuestion().kind, Kind::PasswordEntry);
     EXPECT_TRUE(form.isPreviewStep());

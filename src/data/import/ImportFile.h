@@ -75,7 +75,7 @@ struct ReadSettings
     // as it is written (empty: none).
     std::string bookCurrency = "EUR";
     std::string acceptedCurrency;
-    // Another copy of a book: its password (cp1253); empty: none known yet.
+    // Another copy of a book: its password (UTF-8); empty: none known yet.
     std::string bookPassword;
 
     // What decides where the file does not: the user's regional order (day first and
