@@ -7,6 +7,7 @@
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
 #include "platform/DialogService.h"
+#include "platform/OutputFiles.h"
 #include "platform/Text.h"
 #include "reports/BudgetRpt.h"
 #include "widgets/FloatSpinEdit.h"
@@ -485,11 +486,13 @@ void BudgetForm::itemExportClick()
     const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
     if (!fileName)
         return;
+    exportNotice_.beforeExport(data_);
     try {
         MemTable table("BudgetTable");
         analysis::defineBudgetTable(table);
         analysis::fillBudgetTable(table, viewModel_->view());
-        ExportTableToTextFile(table, QFile::encodeName(*fileName).toStdString(), settings_);
+        ExportTableToTextFile(table, QFile::encodeName(*fileName).toStdString(), settings_,
+                              outputFilePermissions());
     } catch (const std::exception& error) {
         db::reportError(error);
     }

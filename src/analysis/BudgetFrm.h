@@ -3,6 +3,7 @@
 #include "analysis/core/Budget.h"
 #include "data/RegionalSettings.h"
 #include "platform/Child.h"
+#include "platform/ExportWarning.h"
 
 #include <array>
 #include <cstdint>
@@ -124,6 +125,7 @@ private:
     std::function<int32_t()> today_;
     BudgetViewModel* viewModel_;
     BudgetLinesModel* linesModel_;
+    UnencryptedExportNotice exportNotice_;
 };
 
 } // namespace tamisko

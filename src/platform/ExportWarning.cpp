@@ -2,12 +2,23 @@
 
 #include "data/DataMdl.h"
 #include "platform/DialogService.h"
+#include "platform/OutputFiles.h"
 
 namespace tamisko {
 
 void UnencryptedExportNotice::beforeExport(const DataMod& data)
 {
-    if (shown_ || data.protectionForm() == ProtectionForm::Plain)
+    warnOnceIf(data.protectionForm() != ProtectionForm::Plain);
+}
+
+void UnencryptedExportNotice::beforeExport()
+{
+    warnOnceIf(documentIsProtected());
+}
+
+void UnencryptedExportNotice::warnOnceIf(bool protectedBook)
+{
+    if (shown_ || !protectedBook)
         return;
     shown_ = true;
     DialogService::instance().showWarning(

@@ -11,8 +11,14 @@ class UnencryptedExportNotice final
 {
 public:
     void beforeExport(const DataMod& data);
+    // The same for the open document, as the application tells whether it is protected
+    // (setProtectedDocumentTest): for writers that do not see the book, such as the print
+    // previews' "Αποθήκευση ως PDF".
+    void beforeExport();
 
 private:
+    void warnOnceIf(bool protectedBook);
+
     bool shown_ = false;
 };
 

@@ -21,10 +21,15 @@ void setProtectedDocumentTest(std::function<bool()> isProtected)
     protectedDocumentTest() = std::move(isProtected);
 }
 
-std::optional<unsigned> outputFilePermissions()
+bool documentIsProtected()
 {
     const std::function<bool()>& isProtected = protectedDocumentTest();
-    if (isProtected && isProtected())
+    return isProtected && isProtected();
+}
+
+std::optional<unsigned> outputFilePermissions()
+{
+    if (documentIsProtected())
         return 0600u;
     return std::nullopt;
 }

@@ -13,6 +13,9 @@ namespace tamisko {
 // registered means unprotected.
 void setProtectedDocumentTest(std::function<bool()> isProtected);
 
+// Whether the open document is protected, as the application tells.
+bool documentIsProtected();
+
 // 0600 while the open document is protected, nothing otherwise.
 std::optional<unsigned> outputFilePermissions();
 

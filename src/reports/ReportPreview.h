@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace tamisko {
+class UnencryptedExportNotice;
+}
+
 namespace tamisko::report {
 
 // Where a laid-out report goes to be looked at and printed. The program shows a print
@@ -22,7 +26,8 @@ public:
 // Writes the pages into a PDF file; false when the file cannot be written.
 bool saveAsPdf(const ReportLayout& layout, const QString& fileName, const QString& title);
 
-// The modal print preview: pages, zoom, printing, and saving as PDF.
+// The modal print preview: pages, zoom, printing, and saving as PDF (of a protected book
+// after the warning, once per preview, that the PDF is not encrypted).
 class ReportPreview final : public ReportViewer
 {
 public:
@@ -38,7 +43,8 @@ public:
     void show(const ReportLayout& layout, const QString& title) override;
 
 private:
-    void savePdf(const ReportLayout& layout, const QString& title) const;
+    void savePdf(const ReportLayout& layout, const QString& title,
+                 UnencryptedExportNotice& notice) const;
 
     QWidget* parent_;
     Prompts prompts_;

@@ -5,6 +5,7 @@
 #include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "platform/db/FieldText.h"
+#include "platform/OutputFiles.h"
 #include "platform/ScriptedDialogService.h"
 #include "reports/BudgetRpt.h"
 #include "sigrisis_book.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace tamisko {
 namespace {
@@ -214,6 +217,39 @@ TEST_F(BudgetWindows, TheYearSumsItsMonthsAndPrintsAndCopies)
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith(u"Κατηγορία\tΕίδος\tΠροϋπολογισμός"_s)) << copied.toStdString();
     EXPECT_TRUE(copied.contains(u"τρόφιμα\tΠληρωμές\t1200"_s)) << copied.toStdString();
+}
+
+// An export of a protected book warns once per window that the file is not encrypted, and
+// the file is its owner's only.
+TEST_F(BudgetWindows, TheExportOfAProtectedBookWarnsOnceAndIsTheOwnersOnly)
+{
+    book.data.Budgets = {
+        {food, BudgetKind::Payments, Month::of(2026, 1), BudgetAmounts::monthly(10000), true}};
+    book.data.setPassword("κλειδί", ProtectionForm::Legacy);
+    setProtectedDocumentTest(
+        [this] { return book.data.protectionForm() != ProtectionForm::Plain; });
+    BudgetForm& form = budgetForm();
+    QTemporaryDir dir;
+    dialogs.answerFile(dir.filePath("a.txt"));
+    dialogs.answerFile(dir.filePath("b.txt"));
+    form.itemExport->trigger();
+    form.itemExport->trigger();
+    setProtectedDocumentTest({});
+
+    int warnings = 0;
+    for (const auto& question : dialogs.questions()) {
+        if (question.kind != ScriptedDialogService::Kind::Message)
+            continue;
+        ++warnings;
+        EXPECT_EQ(question.message().icon, QMessageBox::Warning);
+        EXPECT_TRUE(question.text.contains(u"δεν είναι κρυπτογραφημένο"_s));
+    }
+    EXPECT_EQ(warnings, 1);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        EXPECT_EQ(QFile::permissions(dir.filePath(name)),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+            << name;
+    }
 }
 
 TEST_F(BudgetWindows, TheBalanceCourseNamesTheLowestMonthAhead)

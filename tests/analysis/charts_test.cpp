@@ -4,6 +4,7 @@
 #include "analysis/charts/PieGeometry.h"
 #include "analysis/charts/PieMarkLayout.h"
 #include "analysis/charts/SeriesBarChart.h"
+#include "platform/OutputFiles.h"
 #include "platform/ScriptedDialogService.h"
 
 #include <array>
@@ -690,6 +691,56 @@ TEST(ChartExport, ThePreviewIsGreekAndSavesAsPdf)
     EXPECT_EQ(dialogs.lastQuestion().kind, ScriptedDialogService::Kind::Message);
     EXPECT_TRUE(dialogs.lastQuestion().text.startsWith(
         QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου")));
+}
+
+// The PDF of a protected book is not encrypted: said once per preview, after the file name
+// is chosen and before the file is written; nothing for a book without a password.
+TEST(ChartExport, APdfOfAProtectedBookIsPrecededOnceByTheWarning)
+{
+    PieChart3D pie;
+    pie.resize(480, 320);
+    pie.setPoints(householdPayments());
+    QTemporaryDir dir;
+    for (const bool protectedBook : {true, false}) {
+        SCOPED_TRACE(protectedBook);
+        setProtectedDocumentTest([protectedBook] { return protectedBook; });
+        QPrinter printer(QPrinter::HighResolution);
+        const auto dialog = ChartPrintPreview::createDialog(pie, printer, nullptr, "x");
+        QAction* savePdf = nullptr;
+        for (QAction* action : dialog->findChild<QToolBar*>()->actions()) {
+            if (action->text() == QStringLiteral("Αποθήκευση ως PDF"))
+                savePdf = action;
+        }
+        ASSERT_NE(savePdf, nullptr);
+        ScriptedDialogService dialogs;
+        const ScopedDialogService scope(dialogs);
+        dialogs.answerCancel();
+        savePdf->trigger(); // no file chosen: nothing said
+        dialogs.answerFile(dir.filePath("first.pdf"));
+        dialogs.answerFile(dir.filePath("second.pdf"));
+        savePdf->trigger();
+        savePdf->trigger();
+
+        std::vector<ScriptedDialogService::Kind> kinds;
+        for (const auto& question : dialogs.questions())
+            kinds.push_back(question.kind);
+        using Kind = ScriptedDialogService::Kind;
+        const std::vector<Kind> expected =
+            protectedBook
+                ? std::vector{Kind::SaveFile, Kind::SaveFile, Kind::Message, Kind::SaveFile}
+                : std::vector{Kind::SaveFile, Kind::SaveFile, Kind::SaveFile};
+        EXPECT_EQ(kinds, expected);
+        if (protectedBook) {
+            const MessageRequest& warning = dialogs.questions()[2].message();
+            EXPECT_EQ(warning.icon, QMessageBox::Warning);
+            EXPECT_TRUE(warning.text.contains(QStringLiteral("δεν είναι κρυπτογραφημένο")));
+        }
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath("first.pdf")));
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath("second.pdf")));
+        QFile::remove(dir.filePath("first.pdf"));
+        QFile::remove(dir.filePath("second.pdf"));
+    }
+    setProtectedDocumentTest({});
 }
 
 TEST(ChartExport, PreviewGoesThroughTheInstalledHandler)

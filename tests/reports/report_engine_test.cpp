@@ -1,12 +1,17 @@
 #include "platform/OutputFiles.h"
+#include "platform/ScriptedDialogService.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPreview.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 #include <sys/stat.h>
 
 namespace {
@@ -280,5 +285,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, PdfMode,
                          ::testing::Values(PdfModeCase{"protected, new", true, false, 0600},
                                            PdfModeCase{"protected, replacing", true, true, 0600},
                                            PdfModeCase{"plain, new", false, false, 0644}));
+
+// The PDF of a protected book is not encrypted: the preview says so before its first PDF,
+// once each time it is shown; nothing for a book without a password.
+TEST(ReportPreviewPdf, APdfOfAProtectedBookIsPrecededOnceByTheWarning)
+{
+    QTemporaryDir dir;
+    const ReportLayout layout = ReportEngine().layOut(sampleBands(3));
+    for (const bool protectedBook : {true, false}) {
+        SCOPED_TRACE(protectedBook);
+        tamisko::ScriptedDialogService dialogs;
+        const tamisko::ScopedDialogService scope(dialogs);
+        setProtectedDocumentTest([protectedBook] { return protectedBook; });
+        int pdfs = 0;
+        ReportPreview preview(nullptr,
+                              {[&] { return dir.filePath(QString::number(++pdfs) + ".pdf"); }, {}});
+        for (int shown = 0; shown < 2; ++shown) {
+            // Two PDFs from each preview, then it closes.
+            QTimer::singleShot(0, [] {
+                QWidget* const dialog = QApplication::activeModalWidget();
+                ASSERT_NE(dialog, nullptr);
+                for (QAction* action : dialog->findChild<QToolBar*>()->actions()) {
+                    if (action->text() == QStringLiteral("Αποθήκευση ως PDF")) {
+                        action->trigger();
+                        action->trigger();
+                    }
+                }
+                dialog->close();
+            });
+            preview.show(layout, QStringLiteral("Κινήσεις"));
+        }
+        setProtectedDocumentTest({});
+        EXPECT_EQ(pdfs, 4);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_TRUE(QFile::exists(dir.filePath(QString::number(i) + ".pdf"))) << i;
+        ASSERT_EQ(dialogs.questions().size(), protectedBook ? 2u : 0u);
+        for (const auto& question : dialogs.questions()) {
+            EXPECT_EQ(question.message().icon, QMessageBox::Warning);
+            EXPECT_TRUE(question.text.contains(QStringLiteral("δεν είναι κρυπτογραφημένο")));
+        }
+    }
+}
 
 } // namespace

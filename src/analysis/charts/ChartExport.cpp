@@ -2,6 +2,7 @@
 
 #include "analysis/charts/PaintableChart.h"
 #include "platform/DialogService.h"
+#include "platform/ExportWarning.h"
 #include "platform/OutputFiles.h"
 #include "reports/PrintPreviewKeys.h"
 
@@ -149,13 +150,18 @@ std::unique_ptr<QPrintPreviewDialog> ChartPrintPreview::createDialog(PaintableCh
     dialog->setWindowTitle(title);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&printed](QPrinter* target) { printChart(printed, *target); });
-    report::equipPrintPreview(*dialog, [&printed, title] {
+    // Once per preview, like the table exports once per window.
+    auto notice = std::make_shared<UnencryptedExportNotice>();
+    report::equipPrintPreview(*dialog, [&printed, title, notice] {
         FileDialogRequest request;
         request.title = QStringLiteral("Αποθήκευση ως PDF");
         request.filter = QStringLiteral("PDF (*.pdf)");
         request.defaultSuffix = QStringLiteral("pdf");
         const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
-        if (fileName && !saveChartAsPdf(printed, *fileName, title))
+        if (!fileName)
+            return;
+        notice->beforeExport();
+        if (!saveChartAsPdf(printed, *fileName, title))
             DialogService::instance().showError(
                 QStringLiteral("Πρόβλημα"),
                 QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου %1.").arg(*fileName));

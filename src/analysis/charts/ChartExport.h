@@ -50,7 +50,8 @@ public:
     static void showDialog(PaintableChart& chart, QWidget* owner, const QString& title);
 
     // The preview dialog drawing `printed` on `printer` (A4 landscape); the file name of
-    // "Αποθήκευση ως PDF" is asked through the dialog service.
+    // "Αποθήκευση ως PDF" is asked through the dialog service, and the first PDF of a
+    // protected book is preceded by the warning that it is not encrypted.
     static std::unique_ptr<QPrintPreviewDialog>
     createDialog(PaintableChart& printed, QPrinter& printer, QWidget* owner, const QString& title);
 };
