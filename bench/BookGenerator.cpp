@@ -167,7 +167,12 @@ ByteStream payloadOf(int movements)
 
 std::string bookPassword()
 {
-    return cp("δοκιμή");
+    return "δοκιμή";
+}
+
+std::string bookPasswordCp1253()
+{
+    return cp(bookPassword());
 }
 
 BookFiles generateBook(const std::string& directory, int movements)

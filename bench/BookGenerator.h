@@ -5,8 +5,10 @@
 
 namespace tamisko::bench {
 
-// The password of the encrypted books (cp1253 bytes).
+// The password of the encrypted books (UTF-8), and its cp1253 bytes, which the old form's
+// cipher keys on.
 std::string bookPassword();
+std::string bookPasswordCp1253();
 
 // The two files of one generated book: the same payload, plain and encrypted.
 struct BookFiles

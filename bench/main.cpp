@@ -174,7 +174,7 @@ void openEncrypted(benchmark::State& state, Book& b)
 void decryptPayload(benchmark::State& state, Book& b)
 {
     FileCipher cipher;
-    cipher.InitKey(bookPassword());
+    cipher.InitKey(bookPasswordCp1253());
     ByteStream source = streamOf(b.encrypted);
     for (auto _ : state) {
         source.setPosition(0);
@@ -187,7 +187,7 @@ void decryptPayload(benchmark::State& state, Book& b)
 void encryptPayload(benchmark::State& state, Book& b)
 {
     FileCipher cipher;
-    cipher.InitKey(bookPassword());
+    cipher.InitKey(bookPasswordCp1253());
     ByteStream source = streamOf(b.payload);
     for (auto _ : state) {
         source.setPosition(0);
@@ -249,7 +249,7 @@ void postMovement(benchmark::State& state, Book& b)
 {
     MemTable& log = b.module.LogTable;
     const Variant day = Variant::fromDate(b.module.LastDate);
-    const Variant text = Variant::fromString(bookPassword());
+    const Variant text = Variant::fromString(bookPasswordCp1253());
     for (auto _ : state) {
         log.append();
         log.setFieldValue("Date", day);
@@ -651,7 +651,7 @@ void readAndDecode(benchmark::State& state, Book& b)
 // The ECB output is not the payload, so the decoding reads the plain payload instead.
 void readDecryptAndDecode(benchmark::State& state, Book& b)
 {
-    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPassword()));
+    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPasswordCp1253()));
     for (auto _ : state) {
         std::vector<char> file = baseline::readFile(b.files.encrypted);
         ecb.decrypt(std::span(file).subspan(1));
@@ -663,7 +663,7 @@ void readDecryptAndDecode(benchmark::State& state, Book& b)
 
 void ecbDecrypt(benchmark::State& state, Book& b)
 {
-    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPassword()));
+    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPasswordCp1253()));
     std::vector<char> bytes = b.encrypted;
     for (auto _ : state) {
         ecb.decrypt(bytes);
@@ -673,7 +673,7 @@ void ecbDecrypt(benchmark::State& state, Book& b)
 
 void ecbEncrypt(benchmark::State& state, Book& b)
 {
-    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPassword()));
+    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPasswordCp1253()));
     std::vector<char> bytes = b.payload;
     for (auto _ : state) {
         ecb.encrypt(bytes);
@@ -683,7 +683,7 @@ void ecbEncrypt(benchmark::State& state, Book& b)
 
 void cbcEncrypt(benchmark::State& state, Book& b)
 {
-    const baseline::BlowfishCbc cbc(baseline::keyOf(bookPassword()));
+    const baseline::BlowfishCbc cbc(baseline::keyOf(bookPasswordCp1253()));
     std::vector<char> bytes = b.payload;
     for (auto _ : state) {
         cbc.encrypt(bytes);
@@ -710,7 +710,7 @@ void encodeAndWrite(benchmark::State& state, Book& b)
 
 void encodeEncryptAndWrite(benchmark::State& state, Book& b)
 {
-    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPassword()));
+    const baseline::BlowfishEcb ecb(baseline::keyOf(bookPasswordCp1253()));
     const std::string path = b.savePath() + ".plain";
     for (auto _ : state) {
         std::vector<char> bytes = baseline::encode(b.plain);

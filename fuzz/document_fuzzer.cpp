@@ -6,7 +6,6 @@
 // fuzzer reaches the tag check at full speed; other headers are refused or derive their
 // own key, as a file would make the program do.
 #include "data/ByteStream.h"
-#include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/DocumentFile.h"
 #include "data/Errors.h"
@@ -20,7 +19,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace tamisko;
-    static const std::string password = cp1253::fromUtf8OrThrow("δοκιμή");
+    static const std::string password = "δοκιμή"; // UTF-8, as every password
     static const std::array<uint8_t, kSaltSize> salt{'t', 'a', 'm', 'i', 's', 'k', 'o'};
     static const std::shared_ptr<const BookKey> key =
         BookKey::derive(password, {KeyCost::kMinPasses, KeyCost::kMinMemoryKiB}, salt);
