@@ -20,6 +20,7 @@
 #include "data/import/ImportPlan.h"
 #include "data/RegionalSettings.h"
 #include "data/Schedules.h"
+#include "data/TableUtils.h"
 #include "ImportBench.h"
 
 #include <algorithm>
@@ -473,9 +474,9 @@ void importBulkStep(benchmark::State& state, Book& b)
     const import::ImportPreview preview = import::previewImport(
         import::readImportFile(statement, {}), b.module.CatTable, b.module.LogTable);
     for (auto _ : state) {
-        const import::ImportOutcome outcome = import::applyImport(b.module, preview);
+        import::applyImport(b.module, preview);
         state.PauseTiming();
-        import::undoImport(b.module, outcome.undo);
+        b.module.Undo();
         state.ResumeTiming();
     }
 }
@@ -509,6 +510,153 @@ void importRedo(benchmark::State& state, Book& b)
         b.module.Undo();
         state.ResumeTiming();
     }
+}
+
+// The history's own cost ----------------------------------------------------------------
+
+// The same post as postMovement inside a bulk change, which records no step for it and
+// recomputes the summary once after it: the post without its step.
+void postMovementUnrecorded(benchmark::State& state, Book& b)
+{
+    MemTable& log = b.module.LogTable;
+    const Variant day = Variant::fromDate(b.module.LastDate);
+    const Variant text = Variant::fromString(bookPassword());
+    for (auto _ : state) {
+        b.module.BulkChange([&] {
+            log.append();
+            log.setFieldValue("Date", day);
+            log.setFieldValue("CatNum", Variant::fromInt(9));
+            log.setFieldValue("Pliromi", Variant::fromDouble(12.5));
+            log.setFieldValue("Perigrafi", text);
+            log.post();
+        });
+        state.PauseTiming();
+        log.deleteRecord();
+        state.ResumeTiming();
+    }
+}
+
+// Two categories of the book, the first one's movements merged into the second.
+std::pair<int32_t, int32_t> mergedCategories(Book& b)
+{
+    const int number = b.module.CatTable.fieldByName("CatNum").index();
+    const auto at = [&](int row) {
+        return static_cast<int32_t>(b.module.CatTable.valueAt(row, number).toInt64());
+    };
+    return {at(0), at(1)};
+}
+
+// A merge as the category window makes it, a step of the history; the book is read again
+// outside the timing.
+void mergeCategory(benchmark::State& state, Book& b)
+{
+    restoreFileOrder(b);
+    const auto [source, target] = mergedCategories(b);
+    for (auto _ : state) {
+        b.module.MergeCategory(source, target);
+        state.PauseTiming();
+        b.module.OpenDocument(b.files.plain);
+        state.ResumeTiming();
+    }
+}
+
+// The same merge without its step: the movements moved in one bulk change and the
+// category deleted, as the merge was made before the history kept it.
+void mergeCategoryUnrecorded(benchmark::State& state, Book& b)
+{
+    restoreFileOrder(b);
+    const auto [source, target] = mergedCategories(b);
+    for (auto _ : state) {
+        b.module.BulkChange(
+            [&, source = source, target = target] {
+                ReplaceFieldValues(b.module.LogTable, "CatNum", Variant::fromInt(source),
+                                   Variant::fromInt(target));
+                if (b.module.CatTable.locate("CatNum", {Variant::fromInt(source)}))
+                    b.module.CatTable.deleteRecord();
+            },
+            DataMod::Amounts::Stay);
+        state.PauseTiming();
+        b.module.OpenDocument(b.files.plain);
+        state.ResumeTiming();
+    }
+}
+
+// What the import of the 100,000-row statement spends on its step, as the import makes
+// it: the appended rows' values read back one at a time into the step's encoding, and the
+// step recorded. The import itself and taking it back are outside the timing.
+void importStepRecording(benchmark::State& state, Book& b)
+{
+    const std::string statement = generateStatement(b.directory, kStatementRows);
+    const import::ImportPreview preview = import::previewImport(
+        import::readImportFile(statement, {}), b.module.CatTable, b.module.LogTable);
+    const MovementFieldIndices fields{
+        b.module.LogTable.fieldByName("Date").index(),
+        b.module.LogTable.fieldByName("CatNum").index(),
+        b.module.LogTable.fieldByName("Eispraxi").index(),
+        b.module.LogTable.fieldByName("Pliromi").index(),
+        b.module.LogTable.fieldByName("Perigrafi").index(),
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int firstRow = b.module.LogTable.rowCount();
+        import::applyImport(b.module, preview, "statement.csv");
+        state.ResumeTiming();
+        const MovementVisitor added = [&](const auto& take) {
+            b.module.LogTable.forEachStoredRecord(firstRow, [&](int, const RecordView& record) {
+                take(movementValuesOf(record, fields));
+            });
+        };
+        b.module.RecordEncodedStep(describe::import(kStatementRows, "statement.csv"),
+                                   encodeChangesAddingMovements({}, added));
+        state.PauseTiming();
+        // The step just recorded goes with the next one; the import's own is undone.
+        b.module.History.stepBack();
+        b.module.Undo();
+        state.ResumeTiming();
+    }
+}
+
+// The book with a full history: 1,000 steps of about 250 new movements each, which
+// reaches the limit of 10 MB as well; written once.
+std::string fullHistoryBook(Book& b)
+{
+    const std::string path = b.directory + "/history-" + std::to_string(b.size) + ".tmk";
+    if (std::filesystem::exists(path))
+        return path;
+    DataMod writer;
+    writer.OpenDocument(b.files.plain);
+    const double last = writer.LastDate;
+    for (int step = 0; step < static_cast<int>(ChangeHistory::kMaxSteps); ++step) {
+        std::vector<MovementValues> movements;
+        for (int i = 0; i < 250; ++i) {
+            movements.push_back({last - (step * 250 + i) % 3650, 1 + i % 28, std::nullopt, 10.0 + i,
+                                 "history step " + std::to_string(step)});
+        }
+        std::vector<Change> changes;
+        changes.emplace_back(change::MovementsAdded{std::move(movements)});
+        writer.History.record(
+            {1700000000 + step, describe::import(250, "statement.csv"), encodeChanges(changes)});
+    }
+    std::printf("full history: %zu steps, %.1f MB\n", writer.History.steps().size(),
+                static_cast<double>(writer.History.bytes()) / 1048576.0);
+    writer.SaveDocument(path);
+    return path;
+}
+
+void openFullHistory(benchmark::State& state, Book& b)
+{
+    const std::string path = fullHistoryBook(b);
+    for (auto _ : state)
+        b.module.OpenDocument(path);
+    b.module.OpenDocument(b.files.plain);
+}
+
+void saveFullHistory(benchmark::State& state, Book& b)
+{
+    b.module.OpenDocument(fullHistoryBook(b));
+    for (auto _ : state)
+        b.module.SaveDocument(b.savePath());
+    b.module.OpenDocument(b.files.plain);
 }
 
 // A day after the last movement: no record matches, so the search walks the whole log.
@@ -1009,6 +1157,14 @@ std::vector<Operation> operations()
          importCamtReadAndCheck, scanCamtAmounts, 0, 1000},
         {"import 10^5-row MT940: read+check", "read + find amounts + strtod",
          importMt940ReadAndCheck, scanMt940Amounts, 0, 1000},
+        {"post one movement, its step", "the post, no step", postMovement, postMovementUnrecorded,
+         1.05},
+        {"category merge, its step", "the merge, no step", mergeCategory, mergeCategoryUnrecorded,
+         1.05},
+        {"  step of the 10^5-row import", "import 10^5-row CSV: bulk step", importStepRecording,
+         importBulkStep, 0.05},
+        {"OpenDocument, full history", "OpenDocument plain", openFullHistory, openPlain, 1.10},
+        {"  (context) SaveDocument, full hist.", "SaveDocument plain", saveFullHistory, savePlain},
     };
 }
 
@@ -1197,7 +1353,7 @@ int reportImportMemory(int size)
             std::ofstream("/proc/self/clear_refs") << "5";
         };
         int imported = 0;
-        import::ImportUndo undo;
+        bool recorded = false;
         {
             import::ImportFile read = import::readImportFile(file, {});
             stageEnds(0);
@@ -1206,7 +1362,8 @@ int reportImportMemory(int size)
             stageEnds(1);
             const import::ImportOutcome outcome = import::applyImport(module, preview);
             imported = outcome.imported;
-            undo = outcome.undo;
+            recorded =
+                outcome.imported > 0 || outcome.scheduled > 0 || !outcome.categoriesCreated.empty();
             stageEnds(2);
         }
         ::malloc_trim(0);
@@ -1226,7 +1383,8 @@ int reportImportMemory(int size)
         std::printf("  peaks above the book before: reading %.1f MB, checking %.1f MB, "
                     "putting in %.1f MB (the book's growth included)\n",
                     mb(stagePeaks[0] - book), mb(stagePeaks[1] - book), mb(stagePeaks[2] - book));
-        import::undoImport(module, undo);
+        if (recorded)
+            module.Undo();
         // The next file meets the book alone: the undone step, kept for a redo, would go
         // at that file's own step and show as the book shrinking under its import.
         module.ClearHistory();

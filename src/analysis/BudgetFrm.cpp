@@ -384,9 +384,15 @@ bool BudgetForm::acceptable(const BudgetLine& line, int replacing) const
     return false;
 }
 
-void BudgetForm::linesChanged(int selectRow)
+std::string BudgetForm::categoryName(int32_t catNum) const
 {
-    data_.BudgetsChanged();
+    const Variant name = data_.CatTable.lookup("CatNum", {Variant::fromInt(catNum)}, "Category");
+    return name.isNullOrEmpty() ? std::string() : name.toString();
+}
+
+void BudgetForm::linesChanged(int selectRow, std::string description)
+{
+    data_.BudgetsChanged(std::move(description));
     linesModel_->reload();
     if (selectRow >= 0 && selectRow < linesModel_->rowCount())
         LinesGrid->setCurrentIndex(linesModel_->index(selectRow, 0));
@@ -399,7 +405,8 @@ void BudgetForm::btnAddClick()
     if (!line || !acceptable(*line, -1))
         return;
     data_.Budgets.push_back(*line);
-    linesChanged(static_cast<int>(data_.Budgets.size()) - 1);
+    linesChanged(static_cast<int>(data_.Budgets.size()) - 1,
+                 describe::newBudgetLine(categoryName(line->catNum)));
 }
 
 void BudgetForm::btnChangeClick()
@@ -409,7 +416,7 @@ void BudgetForm::btnChangeClick()
     if (row < 0 || !line || !acceptable(*line, row))
         return;
     data_.Budgets[static_cast<size_t>(row)] = *line;
-    linesChanged(row);
+    linesChanged(row, describe::changedBudgetLine(categoryName(line->catNum)));
 }
 
 void BudgetForm::btnDeleteClick()
@@ -426,8 +433,10 @@ void BudgetForm::btnDeleteClick()
     question.escapeButton = QMessageBox::No;
     if (DialogService::instance().message(question) != QMessageBox::Yes)
         return;
+    std::string description =
+        describe::deletedBudgetLine(categoryName(data_.Budgets[static_cast<size_t>(row)].catNum));
     data_.Budgets.erase(data_.Budgets.begin() + row);
-    linesChanged(std::min(row, static_cast<int>(data_.Budgets.size()) - 1));
+    linesChanged(std::min(row, static_cast<int>(data_.Budgets.size()) - 1), std::move(description));
 }
 
 void BudgetForm::itemAverageClick()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -112,7 +113,10 @@ private:
     void createLinesTab();
     void createActions();
     void loadCategories();
-    void linesChanged(int selectRow);
+    // The lines changed: a step of the book's history under this description (UTF-8).
+    void linesChanged(int selectRow, std::string description);
+    // The name (cp1253) of a line's category, as the step names it.
+    std::string categoryName(int32_t catNum) const;
     int selectedLine() const;
     // The line can join the book in place of the line at `replacing` (-1: none); else
     // the user is told why not.

@@ -59,10 +59,7 @@ void registerDocumentWindows(MainForm& mainForm, DataMod& data, LogReport& logRe
     mainForm.setNewMovementCommand(startNewMovement);
     mainForm.setFindCommand(openFind);
     mainForm.setWindowFactory(DocumentWindow::Import, [&data, &mainForm](QWidget* clientArea) {
-        auto* form = new ImportForm(data, mainForm.regionalSettings(), nullptr, clientArea);
-        form->setImportedCallback(
-            [&mainForm](std::function<void()> undo) { mainForm.offerImportUndo(std::move(undo)); });
-        return form;
+        return new ImportForm(data, mainForm.regionalSettings(), nullptr, clientArea);
     });
     mainForm.setImportCommand(startImport);
     // Exports and PDFs of a protected book are for its owner's eyes only.

@@ -189,7 +189,6 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
       ActionList{Open,       Save,        SaveAs,       New,       Kinisis,         Sigrisis,
                  Diaxronika, Pinakas,     Password,     Exit,      Categories,      About,
                  Help,       PrintAction, EuroComputer, NewKinisi, ImportMovements, Find},
-      UndoImport(newAction(QStringLiteral("Αναί&ρεση εισαγωγής"), -1)),
       RestoreBackup(newAction(QStringLiteral("&Επαναφορά αντιγράφου..."), -1)),
       Budget(newAction(QStringLiteral("Πρ&οϋπολογισμός"), -1, Qt::Key_F11, 90)),
       BalanceCourse(newAction(QStringLiteral("Πορεία &υπολοίπου"), -1, Qt::Key_F12, 100)),
@@ -213,8 +212,8 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
 
     for (QAction* action :
          {Save, SaveAs, Kinisis, Sigrisis, Diaxronika, Pinakas, Password, Categories, NewKinisi,
-          ImportMovements, Find, UndoImport, Budget, BalanceCourse, UndoAction, RedoAction,
-          ChangeHistory, ScheduledMovements, DueMovements})
+          ImportMovements, Find, Budget, BalanceCourse, UndoAction, RedoAction, ChangeHistory,
+          ScheduledMovements, DueMovements})
         action->setEnabled(false);
     RedoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
@@ -254,7 +253,6 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
         {NewKinisi, &MainForm::NewKinisiExecute},
         {Find, &MainForm::FindExecute},
         {ImportMovements, &MainForm::ImportMovementsExecute},
-        {UndoImport, &MainForm::UndoImportExecute},
         {RestoreBackup, &MainForm::RestoreBackupExecute},
         {Budget, &MainForm::BudgetExecute},
         {BalanceCourse, &MainForm::BalanceCourseExecute},
@@ -340,7 +338,7 @@ void MainForm::createMenus()
     mnuData->addSeparator();
     mnuData->addAction(Categories);
     mnuData->addSeparator();
-    mnuData->addActions({ImportMovements, UndoImport});
+    mnuData->addAction(ImportMovements);
     mnuData->addSeparator();
     mnuData->addAction(PrintAction);
     // Last, so that the places of the menu's other commands stay as users know them.
@@ -537,7 +535,6 @@ bool MainForm::event(QEvent* event)
     }
     if (event->type() == kDataModifiedEvent) {
         markModified();
-        withdrawImportUndo();
         UpdateDueCount();
         return true;
     }
@@ -597,7 +594,6 @@ void MainForm::ReleaseAnalysisWindows()
 bool MainForm::FMHNew(const QString& /*Filename*/)
 {
     try {
-        withdrawImportUndo();
         ReleaseAnalysisWindows();
         EnableAllActions();
         if (!data_)
@@ -627,7 +623,6 @@ bool MainForm::FMHOpen(const QString& Filename)
     if (access == BookAccess::Cancelled)
         return false;
     try {
-        withdrawImportUndo();
         ReleaseAnalysisWindows();
         if (!data_)
             return false;
@@ -708,14 +703,13 @@ bool MainForm::FMHSave(const QString& Filename)
         return false;
     // Asked before anything is written: the answer decides the form of this very save.
     if (data_->protectionForm() == ProtectionForm::Legacy && upgrade_->offer(Filename))
-        setDocumentPassword(data_->DocumentPassword, ProtectionForm::Modern);
+        setDocumentPassword(data_->DocumentPassword, ProtectionForm::Modern, PasswordStep::None);
     if (!safety_->prepareSave(Filename))
         return false;
     try {
         data_->SaveDocument(fileNameBytes(Filename));
         safety_->saved(Filename, Filename, data_->fileFingerprint());
         FMH->setReadOnly(false);
-        withdrawImportUndo();
         return true;
     } catch (const std::exception& error) {
         safety_->saveFailed();
@@ -844,32 +838,6 @@ void MainForm::ImportMovementsExecute()
         importCommand_(*form);
 }
 
-void MainForm::offerImportUndo(std::function<void()> undo)
-{
-    importUndo_ = std::move(undo);
-    UndoImport->setEnabled(static_cast<bool>(importUndo_));
-}
-
-void MainForm::withdrawImportUndo()
-{
-    importUndo_ = nullptr;
-    UndoImport->setEnabled(false);
-}
-
-void MainForm::UndoImportExecute()
-{
-    const std::function<void()> undo = std::move(importUndo_);
-    withdrawImportUndo();
-    if (!undo)
-        return;
-    try {
-        undo();
-    } catch (const std::exception& error) {
-        DialogService::instance().showError(
-            kProblem, QStringLiteral("Η εισαγωγή δεν αναιρέθηκε.\n%1").arg(reason(error)));
-    }
-}
-
 void MainForm::UpdateUndoActions()
 {
     const bool changeable = data_ && ChangeHistory->isEnabled() && !FMH->ReadOnly();
@@ -901,9 +869,14 @@ void MainForm::replayStep(bool undo)
         return;
     try {
         const auto replayed = undo ? data_->Undo() : data_->Redo();
-        if (replayed)
+        if (replayed) {
             ShowStatus((undo ? QStringLiteral("Αναιρέθηκε: ") : QStringLiteral("Επαναλήφθηκε: ")) +
                        QString::fromStdString(replayed->description));
+            if (!replayed->note.empty())
+                DialogService::instance().showInformation(
+                    QString(), QString::fromStdString(replayed->description) +
+                                   QStringLiteral("\n") + QString::fromStdString(replayed->note));
+        }
     } catch (const std::exception& error) {
         DialogService::instance().showError(
             kProblem, (undo ? QStringLiteral("Η αλλαγή δεν αναιρέθηκε.\n%1")
@@ -1049,18 +1022,22 @@ void MainForm::PasswordExecute()
                                                      : ProtectionForm::Modern;
         // The same password in the same form keeps its key (and its salt).
         if (confirmed && (password != data_->DocumentPassword || form != data_->protectionForm()))
-            setDocumentPassword(password, form);
+            setDocumentPassword(password, form, PasswordStep::Record);
     }
     // Whatever the answer, as the document may now be saved with another key.
     markModified();
 }
 
-bool MainForm::setDocumentPassword(const std::string& password, ProtectionForm form)
+bool MainForm::setDocumentPassword(const std::string& password, ProtectionForm form,
+                                   PasswordStep step)
 {
     try {
         // Deriving the modern key takes a moment, once.
         const WaitCursor waiting;
-        data_->setPassword(password, form);
+        if (step == PasswordStep::Record)
+            data_->ChangePassword(password, form);
+        else
+            data_->setPassword(password, form);
         return true;
     } catch (const LegacyPasswordError&) {
         DialogService::instance().showError(

@@ -85,9 +85,6 @@ public:
     // Today's day number: the clock by default; tests set theirs.
     void setToday(std::function<int32_t()> today) { today_ = std::move(today); }
     int32_t today() const { return today_(); }
-    // Enables UndoImport, which runs `undo` once; the next change of the document, save,
-    // New or Open withdraws it.
-    void offerImportUndo(std::function<void()> undo);
     const RegionalSettings& regionalSettings() const { return settings_; }
     // The euro calculator that EuroComputer shows and hides (not owned).
     void setEuroForm(EuroForm* form) { euroForm_ = form; }
@@ -120,8 +117,6 @@ public:
     // "Αναζήτηση...": the table window with its find bar open.
     QAction* const Find;
     const std::array<QAction*, 18> ActionList;
-    // Not in ActionList: only an import enables it.
-    QAction* const UndoImport;
     // "Επαναφορά αντιγράφου...": opens one of the open book's backups as an unsaved copy.
     QAction* const RestoreBackup;
     // "Προϋπολογισμός" and "Πορεία υπολοίπου": enabled with ActionList.
@@ -192,7 +187,6 @@ public:
     // At start: offers the recovery copies that a program that ended abruptly left.
     void OfferRecovery();
     void ImportMovementsExecute();
-    void UndoImportExecute();
     void UndoActionExecute();
     void RedoActionExecute();
     void ChangeHistoryExecute();
@@ -225,8 +219,14 @@ private:
     void setUpFileMenuHandler();
     void installPasswordPrompt();
     // Sets the document's password in its form, deriving the modern key under a wait
-    // cursor; false (and said why) when it could not be done.
-    bool setDocumentPassword(const std::string& password, ProtectionForm form);
+    // cursor, as a step of the history when the user changes it; false (and said why)
+    // when it could not be done.
+    enum class PasswordStep
+    {
+        Record,
+        None, // only the form of the file changes, as the upgrade at a save does
+    };
+    bool setDocumentPassword(const std::string& password, ProtectionForm form, PasswordStep step);
     // The document has unsaved changes.
     void markModified();
     // Takes over a document read from a file that is not its book: untitled, modified.
@@ -236,7 +236,6 @@ private:
     QWidget* showDocumentWindow(DocumentWindow window);
     // The window, created first if needed, but not shown.
     QWidget* createdDocumentWindow(DocumentWindow window);
-    void withdrawImportUndo();
     // Undoes or redoes one step, reporting what it did or why it could not.
     void replayStep(bool undo);
     // Whether Ctrl+Z and Ctrl+Y go to the history now rather than to a field's own text.
@@ -257,7 +256,6 @@ private:
     std::function<int32_t()> today_;
     QTimer midnight_;
     bool readOnly_ = false;
-    std::function<void()> importUndo_;
     QPointer<AboutForm> aboutForm_;
     bool placementRestored_ = false;
     std::unique_ptr<BookSafety> safety_;

@@ -159,6 +159,34 @@ std::optional<std::vector<uint8_t>> getOptionalBytes(Reader& in)
     return in.getBytes();
 }
 
+// A form of protection as one byte: 0 plain, 1 the old form, 2 the modern one.
+uint8_t formByte(ProtectionForm form)
+{
+    switch (form) {
+    case ProtectionForm::Plain:
+        return 0;
+    case ProtectionForm::Legacy:
+        return 1;
+    case ProtectionForm::Modern:
+        return 2;
+    }
+    return 0;
+}
+
+ProtectionForm getForm(Reader& in)
+{
+    switch (in.get<uint8_t>()) {
+    case 0:
+        return ProtectionForm::Plain;
+    case 1:
+        return ProtectionForm::Legacy;
+    case 2:
+        return ProtectionForm::Modern;
+    default:
+        throw Error("The history of changes names a protection it does not know");
+    }
+}
+
 // The kinds of change, as stored: the variant's alternatives in order.
 
 void putChange(Writer& out, const Change& item)
@@ -193,6 +221,10 @@ void putChange(Writer& out, const Change& item)
                        out.putText(c.name);
                        putOptionalBytes(out, c.before);
                        putOptionalBytes(out, c.after);
+                   },
+                   [&](const change::ProtectionChanged& c) {
+                       out.put(formByte(c.before));
+                       out.put(formByte(c.after));
                    },
                },
                item);
@@ -242,6 +274,12 @@ Change getChange(Reader& in)
         c.name = in.getText();
         c.before = getOptionalBytes(in);
         c.after = getOptionalBytes(in);
+        return c;
+    }
+    case 8: {
+        change::ProtectionChanged c;
+        c.before = getForm(in);
+        c.after = getForm(in);
         return c;
     }
     default:
@@ -367,6 +405,9 @@ Change inverse(const Change& item)
                           },
                           [](const change::PartChanged& c) -> Change {
                               return change::PartChanged{c.name, c.after, c.before};
+                          },
+                          [](const change::ProtectionChanged& c) -> Change {
+                              return change::ProtectionChanged{c.after, c.before};
                           },
                       },
                       item);
@@ -587,6 +628,65 @@ std::string import(size_t movements, std::string_view source)
     if (!source.empty())
         text += " από " + std::string(source);
     return text;
+}
+
+std::string newSchedule(std::string_view name)
+{
+    return "Νέα προγραμματισμένη κίνηση " + quoted(name);
+}
+
+std::string changedSchedule(std::string_view name)
+{
+    return "Αλλαγή προγραμματισμένης κίνησης " + quoted(name);
+}
+
+std::string deletedSchedule(std::string_view name)
+{
+    return "Διαγραφή προγραμματισμένης κίνησης " + quoted(name);
+}
+
+namespace {
+
+std::string occurrences(std::string_view verb, size_t count)
+{
+    return std::string(verb) + " " + std::to_string(count) +
+           (count == 1 ? " προγραμματισμένης κίνησης" : " προγραμματισμένων κινήσεων");
+}
+
+} // namespace
+
+std::string skippedOccurrences(size_t count)
+{
+    return occurrences("Παράλειψη", count);
+}
+
+std::string movedOccurrences(size_t count)
+{
+    return occurrences("Μετάθεση", count);
+}
+
+std::string newBudgetLine(std::string_view categoryName)
+{
+    return "Νέα γραμμή προϋπολογισμού " + quoted(categoryName);
+}
+
+std::string changedBudgetLine(std::string_view categoryName)
+{
+    return "Αλλαγή γραμμής προϋπολογισμού " + quoted(categoryName);
+}
+
+std::string deletedBudgetLine(std::string_view categoryName)
+{
+    return "Διαγραφή γραμμής προϋπολογισμού " + quoted(categoryName);
+}
+
+std::string protection(ProtectionForm before, ProtectionForm after, bool passwordChanged)
+{
+    if (before == ProtectionForm::Plain)
+        return "Ορισμός κωδικού";
+    if (after == ProtectionForm::Plain)
+        return "Αφαίρεση κωδικού";
+    return passwordChanged ? "Αλλαγή κωδικού" : "Αλλαγή μορφής προστασίας";
 }
 
 } // namespace describe

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DocumentFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -103,11 +105,24 @@ struct PartChanged final
     friend bool operator==(const PartChanged&, const PartChanged&) = default;
 };
 
+// The book's protection went from one form to another: a password set, changed or
+// removed. Only the forms are kept, never a password or a key: the history is saved in
+// the book, and a book without a password must not carry one from its past. The
+// protections themselves are held in memory for the session that made or replayed the
+// step (DataMod).
+struct ProtectionChanged final
+{
+    ProtectionForm before = ProtectionForm::Plain;
+    ProtectionForm after = ProtectionForm::Plain;
+    friend bool operator==(const ProtectionChanged&, const ProtectionChanged&) = default;
+};
+
 } // namespace change
 
-using Change = std::variant<change::MovementsAdded, change::MovementsRemoved,
-                            change::MovementChanged, change::MovementsMoved, change::CategoryAdded,
-                            change::CategoryRemoved, change::CategoryRenamed, change::PartChanged>;
+using Change =
+    std::variant<change::MovementsAdded, change::MovementsRemoved, change::MovementChanged,
+                 change::MovementsMoved, change::CategoryAdded, change::CategoryRemoved,
+                 change::CategoryRenamed, change::PartChanged, change::ProtectionChanged>;
 
 Change inverse(const Change& change);
 
@@ -191,6 +206,21 @@ std::string renamedCategory(std::string_view before, std::string_view after);
 std::string mergedCategory(std::string_view source, std::string_view target);
 // "Εισαγωγή 312 κινήσεων από statement.csv"; the source is UTF-8, may be empty.
 std::string import(size_t movements, std::string_view source);
+// A schedule by its name: "Νέα προγραμματισμένη κίνηση «ενοίκιο»", "Αλλαγή ...",
+// "Διαγραφή ..."; occurrences skipped or moved to another day, by their number.
+std::string newSchedule(std::string_view name);
+std::string changedSchedule(std::string_view name);
+std::string deletedSchedule(std::string_view name);
+std::string skippedOccurrences(size_t count);
+std::string movedOccurrences(size_t count);
+// A budget line by its category: "Νέα γραμμή προϋπολογισμού «ΔΕΗ»", "Αλλαγή ...",
+// "Διαγραφή ...".
+std::string newBudgetLine(std::string_view categoryName);
+std::string changedBudgetLine(std::string_view categoryName);
+std::string deletedBudgetLine(std::string_view categoryName);
+// "Ορισμός κωδικού", "Αλλαγή κωδικού", "Αφαίρεση κωδικού", or "Αλλαγή μορφής
+// προστασίας" when the password stayed and only its form changed.
+std::string protection(ProtectionForm before, ProtectionForm after, bool passwordChanged);
 } // namespace describe
 
 } // namespace tamisko

@@ -214,12 +214,15 @@ void DataMod::NewDocument()
     CancelPending({&CatTable, &LogTable});
     CatTable.swapContents(categories);
     LogTable.swapContents(movements);
+    // The summary of no movements: the balance of the book that went must not linger.
+    Balance = 0;
     DocumentPassword.clear();
     Schedules.clear();
     Budgets.clear();
     recordedBudgets_.reset();
     Extension = {};
     History.clear();
+    heldProtections_.clear();
     historyUnreadable_ = false;
     recordedSchedules_.reset();
     historyChanged();
@@ -259,6 +262,8 @@ void DataMod::OpenDocument(const std::string& fileName)
         Budgets = std::move(budgets);
         Extension = std::move(extension);
         fileFingerprint_ = read;
+        // The new history numbers its steps afresh: nothing held may match them.
+        heldProtections_.clear();
         loadHistory();
     } catch (...) {
         DocumentPassword = previousPassword;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +102,11 @@ public:
     // unprotected ones. A password the old form cannot use is refused for it
     // (LegacyPasswordError), nothing changed.
     void setPassword(std::string password, ProtectionForm form);
+    // Sets, changes or removes the password as the user does: the same as setPassword, and
+    // a step of the history. The step keeps only the forms before and after; the
+    // protections themselves stay in memory, for this session's undo and redo alone.
+    // Nothing when neither the password nor the form changes.
+    void ChangePassword(std::string password, ProtectionForm form);
     // The key of the modern form for DocumentPassword (derived now, under a new salt, when
     // the password changed without setPassword); null for the other forms.
     std::shared_ptr<const BookKey> documentKey();
@@ -159,6 +165,8 @@ public:
     {
         std::string description; // UTF-8
         std::optional<MovementValues> movement;
+        // What the step could not do, for the user to read (UTF-8); empty when it did all.
+        std::string note;
     };
     // Takes the last done step back, or makes the next undone one again, through the
     // tables' own posts and deletes as one bulk change: the document is marked modified
@@ -188,10 +196,36 @@ public:
     void setClock(std::function<int64_t()> clock);
 
 private:
+    // A protection of the book as this session knows it; never written anywhere.
+    struct HeldProtection
+    {
+        std::string password; // UTF-8, as DocumentPassword
+        ProtectionForm form = ProtectionForm::Plain;
+        std::shared_ptr<const BookKey> key;
+        ~HeldProtection() { sodium::wipe(password); }
+    };
+    // The protections on either side of a password step, where this session has seen them.
+    struct StepProtections
+    {
+        std::optional<HeldProtection> before;
+        std::optional<HeldProtection> after;
+    };
+    // The step being replayed and which way.
+    struct Replaying
+    {
+        uint64_t serial = 0;
+        bool undo = false;
+    };
+
     void recordMovementChange(const RecordView* before, const RecordView* after);
     void recordCategoryChange(const RecordView* before, const RecordView* after);
-    std::optional<MovementValues> replay(const std::vector<Change>& changes);
-    void apply(const Change& change);
+    Replayed replay(const HistoryStep& step, bool undo);
+    void apply(const Change& change, Replaying step, Replayed& replayed);
+    void applyProtection(const change::ProtectionChanged& change, Replaying step,
+                         Replayed& replayed);
+    HeldProtection currentProtection() const;
+    // The held protections of steps the history no longer has are let go.
+    void releaseProtections();
     void historyChanged();
     // The history the book brought, from Extension; the schedules as it brought them.
     void loadHistory();
@@ -205,6 +239,8 @@ private:
     // A book protected from now on is protected in the modern form unless asked otherwise.
     ProtectionForm passwordForm_ = ProtectionForm::Modern;
     std::shared_ptr<const BookKey> key_; // locked in memory, wiped when the book goes
+    // By the serial number of the step, for this session only.
+    std::map<uint64_t, StepProtections> heldProtections_;
     std::function<bool(std::string&)> passwordPrompt_;
     std::vector<std::function<void()>> historyObservers_;
     std::function<int64_t()> clock_;

@@ -263,13 +263,7 @@ std::optional<DataMod::Replayed> DataMod::Undo()
 {
     if (!History.canUndo())
         return std::nullopt;
-    const HistoryStep& step = History.undoStep();
-    const std::vector<Change> changes = decodeChanges(step.changes);
-    std::vector<Change> inverses;
-    inverses.reserve(changes.size());
-    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
-        inverses.push_back(inverse(*change));
-    Replayed replayed{step.description, replay(inverses)};
+    Replayed replayed = replay(History.undoStep(), true);
     History.stepBack();
     historyChanged();
     return replayed;
@@ -279,29 +273,36 @@ std::optional<DataMod::Replayed> DataMod::Redo()
 {
     if (!History.canRedo())
         return std::nullopt;
-    const HistoryStep& step = History.redoStep();
-    Replayed replayed{step.description, replay(decodeChanges(step.changes))};
+    Replayed replayed = replay(History.redoStep(), false);
     History.stepForward();
     historyChanged();
     return replayed;
 }
 
-// All or nothing: when a change cannot be applied, those applied before it are taken
-// back, and the Error goes on.
-std::optional<MovementValues> DataMod::replay(const std::vector<Change>& changes)
+// A step is undone by the inverses of its changes in the opposite order. All or nothing:
+// when a change cannot be applied, those applied before it are taken back, and the Error
+// goes on.
+DataMod::Replayed DataMod::replay(const HistoryStep& step, bool undo)
 {
-    std::optional<MovementValues> shown;
+    std::vector<Change> changes = decodeChanges(step.changes);
+    if (undo) {
+        std::reverse(changes.begin(), changes.end());
+        for (Change& change : changes)
+            change = inverse(change);
+    }
+    Replayed replayed{step.description, std::nullopt, {}};
     BulkChange([&] {
         const FilterOff unfiltered(LogTable);
         size_t applied = 0;
         try {
             for (; applied < changes.size(); ++applied)
-                apply(changes[applied]);
+                apply(changes[applied], {step.serial, undo}, replayed);
         } catch (...) {
+            Replayed ignored;
             while (applied > 0) {
                 --applied;
                 try {
-                    apply(inverse(changes[applied]));
+                    apply(inverse(changes[applied]), {step.serial, !undo}, ignored);
                 } catch (...) {
                     // Taking back what was just done only fails where the book is
                     // already beyond repair; the first failure is the one to report.
@@ -310,6 +311,7 @@ std::optional<MovementValues> DataMod::replay(const std::vector<Change>& changes
             throw;
         }
     });
+    std::optional<MovementValues>& shown = replayed.movement;
     for (const Change& change : changes) {
         std::visit(Overloaded{
                        [&](const change::MovementsAdded& c) {
@@ -329,10 +331,10 @@ std::optional<MovementValues> DataMod::replay(const std::vector<Change>& changes
     }
     if (shown)
         LocateMovement(*shown);
-    return shown;
+    return replayed;
 }
 
-void DataMod::apply(const Change& item)
+void DataMod::apply(const Change& item, Replaying step, Replayed& replayed)
 {
     std::visit(
         Overloaded{
@@ -404,8 +406,74 @@ void DataMod::apply(const Change& item)
                     notInBook();
                 setPart(c.name, c.after);
             },
+            [&](const change::ProtectionChanged& c) { applyProtection(c, step, replayed); },
         },
         item);
+}
+
+// The protection a password step goes to is the one this session held on that side of
+// the step. No password is needed to go to no protection; a password this session never
+// saw (a step of an earlier session, whose passwords the history does not keep) cannot
+// be put back, and the book keeps the protection it has, which the note tells. What was
+// held there is then no password either, when the book had none as it left that side.
+void DataMod::applyProtection(const change::ProtectionChanged& c, Replaying step,
+                              Replayed& replayed)
+{
+    StepProtections& held = heldProtections_[step.serial];
+    const std::optional<HeldProtection>& target = step.undo ? held.before : held.after;
+    std::optional<HeldProtection>& left = step.undo ? held.after : held.before;
+    HeldProtection now = currentProtection();
+    if (c.after == ProtectionForm::Plain) {
+        setPassword({}, ProtectionForm::Plain);
+    } else if (target && target->form != ProtectionForm::Plain) {
+        DocumentPassword = target->password;
+        if (target->form != ProtectionForm::Plain)
+            passwordForm_ = target->form;
+        key_ = target->key;
+    } else {
+        replayed.note = now.form == ProtectionForm::Plain
+                            ? "Οι κωδικοί δεν φυλάσσονται στο ιστορικό· το βιβλίο μένει χωρίς "
+                              "κωδικό. Ορίστε τον από το «Κωδικός»."
+                            : "Οι κωδικοί δεν φυλάσσονται στο ιστορικό· το βιβλίο κρατά τον "
+                              "κωδικό που έχει τώρα.";
+    }
+    // The way back goes to the protection the book has just left.
+    left = std::move(now);
+}
+
+DataMod::HeldProtection DataMod::currentProtection() const
+{
+    return {DocumentPassword, protectionForm(), key_};
+}
+
+void DataMod::ChangePassword(std::string password, ProtectionForm form)
+{
+    const ProtectionForm before = protectionForm();
+    const ProtectionForm after = password.empty()                ? ProtectionForm::Plain
+                                 : form == ProtectionForm::Plain ? passwordForm_
+                                                                 : form;
+    const bool passwordChanged = password != DocumentPassword;
+    if (!passwordChanged && after == before)
+        return;
+    HeldProtection was = currentProtection();
+    setPassword(std::move(password), form);
+    if (notifier_)
+        notifier_->sendDataModified();
+    RecordStep(describe::protection(before, after, passwordChanged),
+               {change::ProtectionChanged{before, after}});
+    StepProtections& held = heldProtections_[History.undoStep().serial];
+    held.before = std::move(was);
+    held.after = currentProtection();
+}
+
+void DataMod::releaseProtections()
+{
+    if (heldProtections_.empty())
+        return;
+    std::unordered_set<uint64_t> kept;
+    for (const HistoryStep& step : History.steps())
+        kept.insert(step.serial);
+    std::erase_if(heldProtections_, [&](const auto& entry) { return !kept.contains(entry.first); });
 }
 
 MovementValues DataMod::CurrentMovementValues() const
@@ -460,17 +528,31 @@ void DataMod::MergeCategory(int32_t source, int32_t target)
     CancelPending({&CatTable, &LogTable});
     const MovementFieldIndices fields = movementFields(LogTable);
     std::vector<MovementValues> moved;
-    LogTable.forEachStoredRecord([&](int, const RecordView& record) {
-        if (!record.isNull(fields.catNum) && record.intAt(fields.catNum) == source)
-            moved.push_back(movementValuesOf(record, fields));
-    });
     const std::optional<std::vector<uint8_t>> schedulesBefore = schedulesPart();
     const std::optional<std::vector<uint8_t>> budgetsBefore = budgetsPart();
     BulkChange(
         [&] {
             const FilterOff unfiltered(LogTable);
-            ReplaceFieldValues(LogTable, "CatNum", Variant::fromInt(source),
-                               Variant::fromInt(target));
+            // One pass finds the movements, read in place, and keeps their values for
+            // the step; the cursor then visits only them. The movement table never sorts
+            // itself on a post, so the rows stay where they were found.
+            std::vector<int> rows;
+            int row = 0;
+            LogTable.forEachRecord([&](const RecordView& record) {
+                if (!record.isNull(fields.catNum) && record.intAt(fields.catNum) == source) {
+                    rows.push_back(row);
+                    moved.push_back(movementValuesOf(record, fields));
+                }
+                ++row;
+            });
+            Field& catNum = LogTable.fieldByName("CatNum");
+            const Variant to = Variant::fromInt(target);
+            for (const int match : rows) {
+                LogTable.setRecNo(match + 1);
+                LogTable.edit();
+                catNum.setValue(to);
+                LogTable.post();
+            }
             if (locateCategory(CatTable, source))
                 CatTable.deleteRecord();
         },
@@ -604,6 +686,7 @@ void DataMod::setClock(std::function<int64_t()> clock)
 
 void DataMod::historyChanged()
 {
+    releaseProtections();
     for (const auto& observer : historyObservers_)
         observer();
 }

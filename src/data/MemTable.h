@@ -288,6 +288,9 @@ public:
     // Calls visit for every physical record, the filter aside, with its 0-based row;
     // the cursor does not move. The table must not change during the scan.
     void forEachStoredRecord(const std::function<void(int row, const RecordView&)>& visit) const;
+    // The same from the physical row `firstRow` on: the records appended last, say.
+    void forEachStoredRecord(int firstRow,
+                             const std::function<void(int row, const RecordView&)>& visit) const;
     // Visits the same records in the same order, ending a pending edit or insert first,
     // with the cursor going along as first() and next() would take it: it ends on the
     // last record visited with eof set, or stays on the record whose visit threw. The

@@ -3,6 +3,8 @@
 
 #include "data/MemTableImpl.h"
 
+#include <algorithm>
+
 namespace tamisko {
 
 int MemTable::Impl::findAccepted(int from, int step)
@@ -159,10 +161,16 @@ void MemTable::forEachRecord(const std::function<void(const RecordView&)>& visit
 void MemTable::forEachStoredRecord(
     const std::function<void(int row, const RecordView&)>& visit) const
 {
+    forEachStoredRecord(0, visit);
+}
+
+void MemTable::forEachStoredRecord(
+    int firstRow, const std::function<void(int row, const RecordView&)>& visit) const
+{
     const Impl& d = *impl_;
     if (!active())
         return;
-    for (int row = 0; row < d.recordTotal(); ++row)
+    for (int row = std::max(firstRow, 0); row < d.recordTotal(); ++row)
         visit(row, d.view(row));
 }
 

@@ -86,7 +86,7 @@ void SkipOccurrences(DataMod& data, const std::vector<Occurrence>& occurrences)
         return;
     for (const Occurrence& occurrence : occurrences)
         markHandled(data.Schedules.at(occurrence.schedule), occurrence.ruleDate);
-    data.SchedulesChanged();
+    data.SchedulesChanged(describe::skippedOccurrences(occurrences.size()));
 }
 
 void MoveOccurrences(DataMod& data, const std::vector<Occurrence>& occurrences, int32_t date)
@@ -95,7 +95,7 @@ void MoveOccurrences(DataMod& data, const std::vector<Occurrence>& occurrences, 
         return;
     for (const Occurrence& occurrence : occurrences)
         moveOccurrence(data.Schedules.at(occurrence.schedule), occurrence.ruleDate, date);
-    data.SchedulesChanged();
+    data.SchedulesChanged(describe::movedOccurrences(occurrences.size()));
 }
 
 } // namespace tamisko

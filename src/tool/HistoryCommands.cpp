@@ -48,11 +48,15 @@ int replay(const Arguments& arguments, std::ostream& out, bool undo)
     DataMod data;
     openDocument(book, password, data);
     Json done = Json::array();
+    // What a step could not do: a password of an earlier session is not in the history.
+    Json notes = Json::array();
     for (int i = 0; i < count; ++i) {
         const auto replayed = undo ? data.Undo() : data.Redo();
         if (!replayed)
             break;
         done.push_back(replayed->description);
+        if (!replayed->note.empty())
+            notes.push_back(replayed->description + ": " + replayed->note);
     }
     if (done.empty())
         throw Error(book + (undo ? ": το ιστορικό δεν έχει βήμα για αναίρεση"
@@ -62,12 +66,16 @@ int replay(const Arguments& arguments, std::ostream& out, bool undo)
         return data.fileFingerprint();
     });
     if (arguments.json) {
-        out << formatJson(Json{{undo ? "undone" : "redone", done},
-                               {"backup", backup ? Json(*backup) : Json(nullptr)}})
-            << '\n';
+        Json result{{undo ? "undone" : "redone", done},
+                    {"backup", backup ? Json(*backup) : Json(nullptr)}};
+        if (!notes.empty())
+            result["notes"] = notes;
+        out << formatJson(result) << '\n';
     } else {
         for (const auto& description : done)
             out << description.get<std::string>() << '\n';
+        for (const auto& note : notes)
+            out << note.get<std::string>() << '\n';
     }
     return 0;
 }

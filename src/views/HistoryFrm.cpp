@@ -190,20 +190,31 @@ bool HistoryForm::goToRow(int row)
         return false;
     const auto target = static_cast<size_t>(std::max(row, 0));
     QString last;
+    QStringList notes; // what steps could not do, told once the way is gone
+    const auto took = [&](const QString& verb, const DataMod::Replayed& step) {
+        last = verb + QString::fromStdString(step.description);
+        if (!step.note.empty())
+            notes << QString::fromStdString(step.description) + QStringLiteral("\n") +
+                         QString::fromStdString(step.note);
+    };
+    bool failed = false;
     try {
         while (data_.History.position() > target) {
             if (const auto undone = data_.Undo())
-                last = QStringLiteral("Αναιρέθηκε: ") + QString::fromStdString(undone->description);
+                took(QStringLiteral("Αναιρέθηκε: "), *undone);
         }
         while (data_.History.position() < target && data_.History.canRedo()) {
             if (const auto redone = data_.Redo())
-                last =
-                    QStringLiteral("Επαναλήφθηκε: ") + QString::fromStdString(redone->description);
+                took(QStringLiteral("Επαναλήφθηκε: "), *redone);
         }
     } catch (const std::exception& error) {
         DialogService::instance().showError(kProblem, errorText(error));
-        return false;
+        failed = true;
     }
+    if (!notes.isEmpty())
+        DialogService::instance().showInformation(QString(), notes.join(QStringLiteral("\n\n")));
+    if (failed)
+        return false;
     if (report_ && !last.isEmpty())
         report_(last);
     return true;

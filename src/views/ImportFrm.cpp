@@ -1003,17 +1003,14 @@ void ImportForm::btnOKClick()
                           .arg(errorText(error)));
         return;
     }
-    if (imported_ && !outcome.undo.empty()) {
-        imported_([data = &data_, undo = outcome.undo] { undoImport(*data, undo); });
-    }
     QString summary = QStringLiteral("Εισήχθησαν %1 κινήσεις.").arg(outcome.imported);
     if (outcome.scheduled > 0)
         summary += QStringLiteral("\nΠρογραμματισμένες κινήσεις που τακτοποιήθηκαν: %1.")
                        .arg(outcome.scheduled);
     if (!outcome.categoriesCreated.empty())
         summary += QStringLiteral("\nΝέες κατηγορίες: %1.").arg(outcome.categoriesCreated.size());
-    summary += QStringLiteral("\n\nΗ εισαγωγή αναιρείται από το μενού «Δεδομένα» με "
-                              "«Αναίρεση εισαγωγής», ως την επόμενη αλλαγή ή αποθήκευση.");
+    summary += QStringLiteral("\n\nΗ εισαγωγή αναιρείται με Ctrl+Z ή από το μενού «Δεδομένα» "
+                              "με «Αναίρεση», όπως κάθε αλλαγή.");
     finish();
     DialogService::instance().showInformation(QString(), summary);
 }

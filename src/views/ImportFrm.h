@@ -5,7 +5,6 @@
 #include "platform/Child.h"
 #include "views/ImportMappingMemory.h"
 
-#include <functional>
 #include <optional>
 #include <QString>
 #include <string>
@@ -47,9 +46,6 @@ public:
         Counterpart
     };
 
-    // Told after every import, with what takes the whole import back.
-    using ImportedCallback = std::function<void(std::function<void()> undo)>;
-
     // A window of its own.
     ImportForm(DataMod& data, const RegionalSettings& settings, QWidget* parent = nullptr);
     // Embedded in a host's client area.
@@ -57,7 +53,6 @@ public:
                QWidget* clientArea);
     ~ImportForm() override;
 
-    void setImportedCallback(ImportedCallback callback) { imported_ = std::move(callback); }
     // Where confirmed mappings are remembered; the program's own profile file by default.
     void setProfileFileName(const QString& fileName) { memory_ = ImportMappingMemory(fileName); }
     // How long a step runs before the progress bar shows (milliseconds).
@@ -150,7 +145,6 @@ private:
     DataMod& data_;
     RegionalSettings settings_;
     ImportMappingMemory memory_;
-    ImportedCallback imported_;
     int progressDelay_ = 400;
     import::Cancellation* reading_ = nullptr; // the read running, if any
 

@@ -149,6 +149,8 @@ void SchedulesForm::btnSaveClick()
     const int32_t today = today_();
     const int row = currentRow();
     int shown = row;
+    const std::string description =
+        row < 0 ? describe::newSchedule(edited->name) : describe::changedSchedule(edited->name);
     if (row < 0) {
         startFrom(*edited, today);
         data_.Schedules.push_back(std::move(*edited));
@@ -167,7 +169,7 @@ void SchedulesForm::btnSaveClick()
         }
         kept = std::move(*edited);
     }
-    data_.SchedulesChanged();
+    data_.SchedulesChanged(description);
     writingNew_ = false;
     Model->refresh();
     Grid->resizeColumnsToContents();
@@ -192,8 +194,10 @@ void SchedulesForm::btnDeleteClick()
         QMessageBox::No};
     if (DialogService::instance().message(question) != QMessageBox::Yes)
         return;
+    std::string description =
+        describe::deletedSchedule(data_.Schedules[static_cast<size_t>(row)].name);
     data_.Schedules.erase(data_.Schedules.begin() + row);
-    data_.SchedulesChanged();
+    data_.SchedulesChanged(std::move(description));
     refresh();
 }
 

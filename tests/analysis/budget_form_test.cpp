@@ -121,6 +121,7 @@ TEST_F(BudgetWindows, LinesAreAddedChangedAndDeletedAndTheMonthFollows)
     EXPECT_EQ(book.data.Budgets[0], (BudgetLine{food, BudgetKind::Payments, Month::of(2026, 1),
                                                 BudgetAmounts::monthly(10000), true}));
     EXPECT_EQ(modified.count, 1);
+    EXPECT_EQ(book.data.History.undoStep().description, "Νέα γραμμή προϋπολογισμού «τρόφιμα»");
 
     // The line's row, then the two totals; figures in the regional format.
     ASSERT_EQ(form.viewModel().rowCount(), 3);
@@ -144,6 +145,7 @@ TEST_F(BudgetWindows, LinesAreAddedChangedAndDeletedAndTheMonthFollows)
     form.cbCarry->setChecked(false);
     form.btnChange->click();
     EXPECT_EQ(book.data.Budgets[0].amounts.forMonth(3), 4000);
+    EXPECT_EQ(book.data.History.undoStep().description, "Αλλαγή γραμμής προϋπολογισμού «τρόφιμα»");
     EXPECT_EQ(cell(0, BudgetViewModel::RemainingColumn), u"-10,00"_s);
     EXPECT_TRUE(form.viewModel().isOverBudget(0));
     const BudgetViewModel& model = form.viewModel();
@@ -158,6 +160,8 @@ TEST_F(BudgetWindows, LinesAreAddedChangedAndDeletedAndTheMonthFollows)
     dialogs.answerButton(QMessageBox::Yes);
     form.btnDelete->click();
     EXPECT_TRUE(book.data.Budgets.empty());
+    EXPECT_EQ(book.data.History.undoStep().description,
+              "Διαγραφή γραμμής προϋπολογισμού «τρόφιμα»");
     EXPECT_EQ(form.viewModel().rowCount(), 0);
     EXPECT_EQ(modified.count, 3);
 }

@@ -1,5 +1,6 @@
-// "Εισαγωγή κινήσεων..." and "Αναίρεση εισαγωγής" in the main window: the import window
-// is reached through its registered factory, and the undo lasts until the next change.
+// "Εισαγωγή κινήσεων..." in the main window: the import window is reached through its
+// registered factory, and the import is a step that the book's ordinary undo takes back,
+// before or after other changes and saves.
 #include "app/DocumentWindows.h"
 #include "app/FileMenuHdl.h"
 #include "app/MainFrm.h"
@@ -122,18 +123,17 @@ public:
 TEST_F(ImportMenu, StandsInTheDataMenuAndNeedsADocument)
 {
     const QList<QAction*> items = form.mnuData->actions();
-    const qsizetype at = items.indexOf(form.ImportMovements);
-    ASSERT_GE(at, 0);
-    EXPECT_EQ(items.value(at + 1), form.UndoImport);
+    ASSERT_TRUE(items.contains(form.ImportMovements));
+    // The import has no undo of its own: the menu's "Αναίρεση" is the only one.
+    for (const QAction* item : items)
+        EXPECT_FALSE(item->text().remove(u'&').contains(u"Αναίρεση εισαγωγής"_s));
     EXPECT_EQ(form.ImportMovements->text(), u"Εισα&γωγή κινήσεων..."_s);
-    EXPECT_EQ(form.UndoImport->text(), u"Αναί&ρεση εισαγωγής"_s);
     EXPECT_EQ(form.ImportMovements->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_FALSE(form.ImportMovements->isEnabled());
-    EXPECT_FALSE(form.UndoImport->isEnabled());
 
     form.New->trigger();
     EXPECT_TRUE(form.ImportMovements->isEnabled());
-    EXPECT_FALSE(form.UndoImport->isEnabled()); // nothing to take back yet
+    EXPECT_FALSE(form.UndoAction->isEnabled()); // nothing to take back yet
 }
 
 TEST_F(ImportMenu, ImportsIntoTheBookAndUndoTakesItAllBack)
@@ -159,14 +159,16 @@ TEST_F(ImportMenu, ImportsIntoTheBookAndUndoTakesItAllBack)
     EXPECT_NE(display(), before);
     EXPECT_TRUE(form.FMH->Modified());
     EXPECT_TRUE(window->isHidden());
-    ASSERT_TRUE(form.UndoImport->isEnabled());
+    ASSERT_TRUE(form.UndoAction->isEnabled());
+    EXPECT_EQ(form.UndoAction->text(), u"&Αναίρεση: Εισαγωγή 3 κινήσεων από statement.csv"_s);
 
-    form.UndoImport->trigger();
+    form.UndoAction->trigger();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(data.LogTable.recordCount(), movements);
     EXPECT_EQ(data.Balance, balance);
     EXPECT_EQ(display(), before);
-    EXPECT_FALSE(form.UndoImport->isEnabled());
+    EXPECT_FALSE(form.UndoAction->isEnabled());
+    EXPECT_EQ(form.RedoAction->text(), u"Επανά&ληψη: Εισαγωγή 3 κινήσεων από statement.csv"_s);
 
     // The same statement again finds every row in the book once imported.
     importStatement();
@@ -176,51 +178,60 @@ TEST_F(ImportMenu, ImportsIntoTheBookAndUndoTakesItAllBack)
     EXPECT_EQ(data.LogTable.recordCount(), movements + 3);
 }
 
-struct WithdrawCase
+// What comes after the import, and how many undos then take the book back to where it
+// was before the import (none: the import can no longer be undone).
+struct AfterImportCase
 {
     const char* name;
     std::function<void(ImportMenu&)> action;
+    int undos;
 };
 
-class ImportUndo : public ImportMenu, public ::testing::WithParamInterface<WithdrawCase>
+class AfterImport : public ImportMenu, public ::testing::WithParamInterface<AfterImportCase>
 {};
 
-TEST_P(ImportUndo, IsWithdrawnByTheNextChange)
+TEST_P(AfterImport, TheImportIsUndoneAsAnOrdinaryStep)
 {
     form.New->trigger();
     importStatement();
-    ASSERT_TRUE(form.UndoImport->isEnabled());
-    const int movements = data.LogTable.recordCount();
+    ASSERT_EQ(data.LogTable.recordCount(), 3);
 
     GetParam().action(*this);
-    EXPECT_FALSE(form.UndoImport->isEnabled());
-    const int after = data.LogTable.recordCount();
-    form.UndoImport->trigger(); // disabled: nothing happens
-    EXPECT_EQ(data.LogTable.recordCount(), after);
-    EXPECT_LE(after, movements);
+    for (int i = 0; i < GetParam().undos; ++i) {
+        ASSERT_TRUE(form.UndoAction->isEnabled()) << i;
+        form.UndoAction->trigger();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(form.UndoAction->isEnabled());
+    EXPECT_EQ(data.LogTable.recordCount(), 0);
+    EXPECT_EQ(display(), balanceText());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, ImportUndo,
-    ::testing::Values(WithdrawCase{"edit",
-                                   [](ImportMenu& test) {
-                                       MemTable& log = test.data.LogTable;
-                                       log.first();
-                                       log.edit();
-                                       log.setFieldValue("Eispraxi", Variant::fromDouble(1));
-                                       log.post();
-                                   }},
-                      WithdrawCase{"save",
-                                   [](ImportMenu& test) {
-                                       test.dialogs.answerFile(test.dir.filePath(u"saved.tmk"_s));
-                                       test.form.Save->trigger();
-                                       EXPECT_FALSE(test.form.FMH->Modified());
-                                   }},
-                      WithdrawCase{"new",
-                                   [](ImportMenu& test) {
-                                       test.dialogs.answerButton(QMessageBox::No);
-                                       test.form.New->trigger();
-                                   }}),
+    Changes, AfterImport,
+    ::testing::Values(AfterImportCase{"edit",
+                                      [](ImportMenu& test) {
+                                          MemTable& log = test.data.LogTable;
+                                          log.first();
+                                          log.edit();
+                                          log.setFieldValue("Eispraxi", Variant::fromDouble(1));
+                                          log.post();
+                                      },
+                                      2},
+                      AfterImportCase{"save",
+                                      [](ImportMenu& test) {
+                                          test.dialogs.answerFile(
+                                              test.dir.filePath(u"saved.tmk"_s));
+                                          test.form.Save->trigger();
+                                          EXPECT_FALSE(test.form.FMH->Modified());
+                                      },
+                                      1},
+                      AfterImportCase{"new",
+                                      [](ImportMenu& test) {
+                                          test.dialogs.answerButton(QMessageBox::No);
+                                          test.form.New->trigger();
+                                      },
+                                      0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -159,6 +159,45 @@ TEST_F(UndoKeys, CtrlZAndCtrlYTakeTheStepsFromTheWindowsOfTheBook)
     EXPECT_EQ(status(), QStringLiteral("Επαναλήφθηκε: Νέα κίνηση %1 τρόφιμα 12,00").arg(today()));
 }
 
+// Setting and removing the password are steps: Ctrl+Z and Ctrl+Y put the protection back
+// as this session had it. Once the book is opened again, a password that the history does
+// not keep cannot come back, and the program says so.
+TEST_F(UndoKeys, ThePasswordIsAStepOfTheHistory)
+{
+    mainForm.NewExecute();
+    typeMovement(QStringLiteral("τρό"), "12", QStringLiteral("ψωμί"));
+    dialogs.answerNewPassword("kleidi", false);
+    mainForm.Password->trigger();
+    EXPECT_EQ(mainForm.UndoAction->text(), QStringLiteral("&Αναίρεση: Ορισμός κωδικού"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(data.protectionForm(), ProtectionForm::Plain);
+    EXPECT_EQ(status(), QStringLiteral("Αναιρέθηκε: Ορισμός κωδικού"));
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(data.DocumentPassword, "kleidi");
+    EXPECT_EQ(data.protectionForm(), ProtectionForm::Modern);
+    EXPECT_EQ(data.LogTable.recordCount(), 1);
+
+    dialogs.answerNewPassword("", false);
+    mainForm.Password->trigger();
+    EXPECT_EQ(mainForm.UndoAction->text(), QStringLiteral("&Αναίρεση: Αφαίρεση κωδικού"));
+    const QString book = dir.filePath(QStringLiteral("book.tmk"));
+    dialogs.answerFile(book);
+    mainForm.SaveAs->trigger();
+    ASSERT_FALSE(mainForm.FMH->Modified());
+
+    dialogs.answerFile(book);
+    mainForm.Open->trigger();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(mainForm.UndoAction->text(), QStringLiteral("&Αναίρεση: Αφαίρεση κωδικού"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(data.protectionForm(), ProtectionForm::Plain);
+    EXPECT_EQ(mainForm.UndoAction->text(), QStringLiteral("&Αναίρεση: Ορισμός κωδικού"));
+    const auto& told = dialogs.lastQuestion().message();
+    EXPECT_EQ(told.icon, QMessageBox::Information);
+    EXPECT_TRUE(told.text.startsWith(QStringLiteral("Αφαίρεση κωδικού\n")));
+    EXPECT_TRUE(told.text.contains(QStringLiteral("χωρίς κωδικό"))) << told.text.toStdString();
+}
+
 TEST_F(UndoKeys, AFieldBeingEditedKeepsTheKeys)
 {
     mainForm.NewExecute();

@@ -216,6 +216,29 @@ TEST(BookExtension, Crc32GivesThePublishedCheckValue)
     EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xCBF43926u);
 }
 
+// Eight bytes at a time and the bytes left over: every length and start against the
+// CRC computed a bit at a time.
+TEST(BookExtension, Crc32OfAnyLengthAndStartIsTheBitwiseOne)
+{
+    const auto bitwise = [](const uint8_t* bytes, size_t size) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < size; ++i) {
+            crc ^= bytes[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    std::vector<uint8_t> bytes(64);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t start = 0; start < 8; ++start) {
+        for (size_t length = 0; start + length <= bytes.size(); ++length)
+            EXPECT_EQ(Crc32(bytes.data() + start, length), bitwise(bytes.data() + start, length))
+                << start << " " << length;
+    }
+}
+
 // The program keeps the parts it does not know and writes them back, in their place,
 // encrypted with the book; the schedules it knows are read and written in theirs.
 TEST(BookExtension, TheDataModuleKeepsUnknownPartsThroughOpenAndSave)

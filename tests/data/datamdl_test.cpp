@@ -159,6 +159,11 @@ TEST_F(DataModTest, NewDocumentHasTheDefaultCategoriesInNameOrder)
     for (data.CatTable.first(); !data.CatTable.eof(); data.CatTable.next())
         lowest = std::min(lowest, data.CatTable.fieldByName("CatNum").asInteger());
     EXPECT_EQ(lowest, 28) << "numbers go on from the largest ever posted";
+
+    data.OpenDocument(kPlainSample);
+    ASSERT_NE(data.Balance, 0);
+    data.NewDocument();
+    EXPECT_EQ(data.Balance, 0) << "the balance of the book before";
 }
 
 TEST_F(DataModTest, OpensThePlainSampleExactly)

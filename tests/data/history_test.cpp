@@ -10,6 +10,8 @@
 #include "data/Format.h"
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
+#include "data/ScheduledPosting.h"
+#include "data/Schedules.h"
 #include "data/TableUtils.h"
 
 #include <algorithm>
@@ -390,7 +392,7 @@ TEST_F(HistoryTest, AMergeTakesTheSchedulesAndBudgetLinesAlong)
     EXPECT_EQ(data.Budgets[0].catNum, power);
 }
 
-TEST_F(HistoryTest, AnImportIsOneStepAndTheImportUndoIsTheOrdinaryUndo)
+TEST_F(HistoryTest, AnImportIsOneStepOfTheOrdinaryUndo)
 {
     addMovement(1, "ΔΕΗ", 30, "ρεύμα");
     const Contents before = contents();
@@ -399,16 +401,55 @@ TEST_F(HistoryTest, AnImportIsOneStepAndTheImportUndoIsTheOrdinaryUndo)
                                                                   "02/03/2024;άλλο;-3,00\n",
                                                                   {}),
                                                data.CatTable, data.LogTable, keepingDuplicates());
-    const import::ImportOutcome outcome = import::applyImport(data, preview, "a.csv");
+    import::applyImport(data, preview, "a.csv");
     EXPECT_EQ(data.History.steps().size(), 2u);
-    import::undoImport(data, outcome.undo);
+    const Contents imported = contents();
+    ASSERT_TRUE(data.Undo());
     EXPECT_EQ(contents(), before);
-    // Once undone, the offer is spent: a second call changes nothing.
-    data.Redo();
+    ASSERT_TRUE(data.Redo());
+    EXPECT_EQ(contents(), imported);
+    // A change after it is undone first; the import then goes as a whole.
     addMovement(5, "ΔΕΗ", 1);
-    const Contents later = contents();
-    import::undoImport(data, outcome.undo);
-    EXPECT_EQ(contents(), later);
+    data.Undo();
+    EXPECT_EQ(contents(), imported);
+    EXPECT_EQ(undoDescription(), "Εισαγωγή 2 κινήσεων από a.csv");
+    data.Undo();
+    EXPECT_EQ(contents(), before);
+    // An import that adds nothing (its one row is already in the book) is no step.
+    const auto nothing = import::previewImport(
+        import::readImport("Date;Description;Amount\n01/03/2024;ρεύμα;-30,00\n", {}), data.CatTable,
+        data.LogTable);
+    ASSERT_EQ(nothing.includedCount(), 0);
+    import::applyImport(data, nothing, "empty.csv");
+    EXPECT_EQ(data.History.position(), 1u);
+    EXPECT_EQ(data.History.steps().size(), 3u);
+}
+
+// Occurrences of a schedule skipped or moved to another day are steps named by their number,
+// undone back to the schedule as it was.
+TEST_F(HistoryTest, SkippedAndMovedOccurrencesAreStepsOfTheirOwn)
+{
+    Schedule rent;
+    rent.name = cp("Ενοίκιο");
+    rent.catNum = catNum("ενοίκιο");
+    rent.pliromi = 400;
+    rent.start = static_cast<int32_t>(day(1, 1));
+    rent.rule = "FREQ=MONTHLY;BYMONTHDAY=1";
+    data.Schedules.push_back(rent);
+    data.SchedulesChanged(describe::newSchedule(rent.name));
+    EXPECT_EQ(undoDescription(), "Νέα προγραμματισμένη κίνηση «Ενοίκιο»");
+    const std::vector<Occurrence> due =
+        dueOccurrences(data.Schedules, static_cast<int32_t>(day(2, 6)));
+    ASSERT_GE(due.size(), 3u);
+
+    SkipOccurrences(data, {due[0], due[1]});
+    EXPECT_EQ(undoDescription(), "Παράλειψη 2 προγραμματισμένων κινήσεων");
+    MoveOccurrences(data, {due[2]}, static_cast<int32_t>(day(20, 6)));
+    EXPECT_EQ(undoDescription(), "Μετάθεση 1 προγραμματισμένης κίνησης");
+    data.Undo();
+    data.Undo();
+    ASSERT_EQ(data.Schedules.size(), 1u);
+    EXPECT_EQ(data.Schedules[0], rent);
 }
 
 TEST_F(HistoryTest, NewAndOpenStartAnEmptyHistory)
@@ -482,6 +523,196 @@ TEST_F(HistoryTest, TheHistoryTravelsWithTheBook)
         data.LogTable.setFiltered(false);
         EXPECT_EQ(reader.LogTable.recordCount(), static_cast<int>(saved.movements.size()));
     }
+}
+
+// The protection of the book, as a test compares it.
+struct Protection
+{
+    std::string password; // UTF-8
+    ProtectionForm form;
+    friend bool operator==(const Protection&, const Protection&) = default;
+};
+
+void PrintTo(const Protection& p, std::ostream* out)
+{
+    *out << "\"" << p.password << "\" form " << static_cast<int>(p.form);
+}
+
+// Set, changed and removed, the password is a step each time; undo and redo in the same
+// session put back exactly the protection on that side, the modern key (and its salt) too.
+TEST_F(HistoryTest, APasswordStepIsUndoneAndRedoneInItsSession)
+{
+    const auto protection = [&] {
+        return Protection{data.DocumentPassword, data.protectionForm()};
+    };
+    const auto salt = [&] {
+        const auto key = data.documentKey();
+        return key ? std::optional(key->salt()) : std::nullopt;
+    };
+    struct Step
+    {
+        std::string password;
+        ProtectionForm form;
+        std::string description;
+    };
+    const Step steps[] = {
+        {"πρώτος", ProtectionForm::Modern, "Ορισμός κωδικού"},
+        {"δεύτερος", ProtectionForm::Legacy, "Αλλαγή κωδικού"},
+        {"δεύτερος", ProtectionForm::Modern, "Αλλαγή μορφής προστασίας"},
+        {"", ProtectionForm::Plain, "Αφαίρεση κωδικού"},
+    };
+    std::vector<Protection> states{protection()};
+    std::vector<std::optional<std::array<uint8_t, kSaltSize>>> salts{salt()};
+    for (const Step& step : steps) {
+        data.ChangePassword(step.password, step.form);
+        EXPECT_EQ(undoDescription(), step.description);
+        states.push_back(protection());
+        salts.push_back(salt());
+    }
+    EXPECT_EQ(states[1], (Protection{"πρώτος", ProtectionForm::Modern}));
+    EXPECT_EQ(states[2], (Protection{"δεύτερος", ProtectionForm::Legacy}));
+    EXPECT_EQ(states[4], (Protection{"", ProtectionForm::Plain}));
+    // The same password in the same form changes nothing.
+    data.ChangePassword("", ProtectionForm::Plain);
+    EXPECT_EQ(data.History.steps().size(), std::size(steps));
+
+    CountingNotifier notifier;
+    data.setNotifier(&notifier);
+    for (size_t at = std::size(steps); at > 0; --at) {
+        const auto undone = data.Undo();
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(undone->note, "");
+        EXPECT_EQ(protection(), states[at - 1]) << at;
+        EXPECT_EQ(salt(), salts[at - 1]) << at;
+    }
+    EXPECT_EQ(notifier.modified, static_cast<int>(std::size(steps)));
+    for (size_t at = 1; at <= std::size(steps); ++at) {
+        ASSERT_TRUE(data.Redo());
+        EXPECT_EQ(protection(), states[at]) << at;
+        EXPECT_EQ(salt(), salts[at]) << at;
+    }
+    data.setNotifier(nullptr);
+
+    // A new password after undos drops the steps that could have been redone.
+    data.Undo();
+    data.Undo();
+    data.ChangePassword("τρίτος", ProtectionForm::Modern);
+    EXPECT_EQ(undoDescription(), "Αλλαγή κωδικού");
+    EXPECT_FALSE(data.History.canRedo());
+    data.Undo();
+    EXPECT_EQ(protection(), states[2]);
+}
+
+bool holds(const std::vector<uint8_t>& bytes, std::string_view wanted)
+{
+    return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end(),
+                       [](uint8_t byte, char text) {
+                           return byte == static_cast<uint8_t>(text);
+                       }) != bytes.end();
+}
+
+// The history is saved with the book, so a password step keeps no password and no key:
+// neither in a plain book nor in the opened payload of a protected one.
+TEST_F(HistoryTest, APasswordStepKeepsNoSecretInTheFile)
+{
+    const std::string file = ::testing::TempDir() + "password-steps.tmk";
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    std::vector<std::string> secrets; // every password, as cp1253, as UTF-8, and its keys
+    const auto use = [&](std::string_view utf8Password, ProtectionForm form) {
+        data.ChangePassword(std::string(utf8Password), form);
+        if (utf8Password.empty())
+            return;
+        secrets.push_back(cp(utf8Password));
+        secrets.push_back(std::string(utf8Password));
+        if (const auto key = data.documentKey()) {
+            // The key itself, derived again from its password and salt.
+            const std::string bytes = passwordKeyBytes(utf8Password);
+            std::array<uint8_t, kKeySize> derived{};
+            sodium::argon2id(derived,
+                             {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                             key->salt(), key->cost().passes, key->cost().memoryKiB);
+            secrets.emplace_back(derived.begin(), derived.end());
+        }
+    };
+    use("κλειδί-ένα", ProtectionForm::Modern);
+    use("κλειδί-δύο", ProtectionForm::Legacy);
+    data.Undo();
+    data.Redo();
+    use("", ProtectionForm::Plain);
+    data.SaveDocument(file);
+    const auto plain = LoadProtectedStream(file, nullptr, {});
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(data.History.steps().size(), 4u);
+    ASSERT_TRUE(holds(plain->bytes(), cp("ρεύμα"))); // the search finds what is there
+    for (const std::string& secret : secrets)
+        EXPECT_FALSE(holds(plain->bytes(), secret)) << cp1253::messageToUtf8(secret);
+
+    // Protected again, the file's payload (its history part included) names no password.
+    use("κλειδί-τρία", ProtectionForm::Modern);
+    data.SaveDocument(file);
+    DocumentSecrets secretsToOpen;
+    secretsToOpen.onPassword = [](std::string& password) {
+        password = "κλειδί-τρία";
+    };
+    const auto opened = LoadDocument(file, secretsToOpen);
+    ASSERT_TRUE(opened);
+    const std::vector<uint8_t>& payload = opened->payload.bytes();
+    ASSERT_TRUE(holds(payload, cp("ρεύμα"))); // it is the opened payload
+    for (const std::string& secret : secrets)
+        EXPECT_FALSE(holds(payload, secret)) << cp1253::messageToUtf8(secret);
+}
+
+// After Save, Close and Open the passwords of the steps are gone with the session: a step
+// that goes to no password is still undone and redone, one that needs a password this
+// session never saw leaves the book's protection as it is and says so.
+TEST_F(HistoryTest, APasswordStepOfAnEarlierSessionPutsBackOnlyWhatNeedsNoPassword)
+{
+    const std::string file = ::testing::TempDir() + "password-sessions.tmk";
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    data.ChangePassword("παλιός", ProtectionForm::Modern);
+    data.ChangePassword("", ProtectionForm::Plain);
+    data.SaveDocument(file);
+
+    DataMod reader;
+    reader.OpenDocument(file);
+    ASSERT_EQ(reader.History.steps().size(), 3u);
+    const auto undoneRemoval = reader.Undo();
+    ASSERT_TRUE(undoneRemoval);
+    EXPECT_EQ(undoneRemoval->description, "Αφαίρεση κωδικού");
+    EXPECT_THAT(undoneRemoval->note, ::testing::HasSubstr("χωρίς κωδικό"));
+    EXPECT_EQ(reader.protectionForm(), ProtectionForm::Plain);
+    const auto undoneSetting = reader.Undo();
+    ASSERT_TRUE(undoneSetting);
+    EXPECT_EQ(undoneSetting->note, "");
+    EXPECT_EQ(reader.protectionForm(), ProtectionForm::Plain);
+    // Redone, the password cannot come back either, and the book says so.
+    const auto redoneSetting = reader.Redo();
+    ASSERT_TRUE(redoneSetting);
+    EXPECT_THAT(redoneSetting->note, ::testing::HasSubstr("χωρίς κωδικό"));
+    EXPECT_EQ(reader.protectionForm(), ProtectionForm::Plain);
+    EXPECT_TRUE(reader.Redo());
+    EXPECT_EQ(reader.History.position(), 3u);
+
+    // A book protected now, whose earlier password is unknown: undoing the change keeps
+    // the present password; undoing the setting removes it, and redoing puts it back.
+    reader.ChangePassword("νέος", ProtectionForm::Modern);
+    reader.SaveDocument(file);
+    DataMod next;
+    next.setPasswordPrompt([](std::string& typed) {
+        typed = "νέος";
+        return true;
+    });
+    next.OpenDocument(file);
+    next.Redo(); // nothing to redo
+    ASSERT_EQ(next.History.position(), 4u);
+    const auto undoneNew = next.Undo();
+    ASSERT_TRUE(undoneNew);
+    EXPECT_EQ(undoneNew->description, "Ορισμός κωδικού");
+    EXPECT_EQ(undoneNew->note, "");
+    EXPECT_EQ(next.protectionForm(), ProtectionForm::Plain);
+    ASSERT_TRUE(next.Redo());
+    EXPECT_EQ(next.DocumentPassword, "νέος");
+    EXPECT_EQ(next.protectionForm(), ProtectionForm::Modern);
 }
 
 // A book whose history this program cannot read opens all the same, with no steps, and
@@ -566,6 +797,8 @@ TEST(ChangeHistory, EveryKindOfChangeSurvivesItsEncoding)
         change::CategoryRemoved{13, ""},
         change::CategoryRenamed{14, cp("α"), cp("β")},
         change::PartChanged{"schedules", std::nullopt, std::vector<uint8_t>{0, 1, 255}},
+        change::ProtectionChanged{ProtectionForm::Plain, ProtectionForm::Modern},
+        change::ProtectionChanged{ProtectionForm::Legacy, ProtectionForm::Plain},
     };
     EXPECT_EQ(decodeChanges(encodeChanges(changes)), changes);
     for (const Change& change : changes)
@@ -631,6 +864,10 @@ TEST(ChangeHistory, DamagedBytesAreRefused)
     std::vector<uint8_t> unknownChange = encodeChanges({change::CategoryAdded{1, "x"}});
     unknownChange[4] = 42;
     EXPECT_THROW(decodeChanges(unknownChange), Error);
+    std::vector<uint8_t> unknownForm =
+        encodeChanges({change::ProtectionChanged{ProtectionForm::Plain, ProtectionForm::Legacy}});
+    unknownForm[6] = 3;
+    EXPECT_THROW(decodeChanges(unknownForm), Error);
 }
 
 } // namespace tamisko

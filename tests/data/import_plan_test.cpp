@@ -313,7 +313,7 @@ TEST_F(ImportPlanTest, ApplyIsOneBulkStepAndUndoTakesItAllBack)
     data.LogTable.prior();
     EXPECT_EQ(utf8(data.LogTable.fieldByName("Category").asString()), "ΝΕΑ κατηγορία");
 
-    undoImport(data, outcome.undo);
+    data.Undo();
     EXPECT_EQ(data.LogTable.recordCount(), 1);
     EXPECT_EQ(data.CatTable.recordCount(), 28);
     EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), balanceBefore);

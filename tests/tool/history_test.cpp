@@ -1,5 +1,6 @@
 // tamisko-tool history, undo and redo: the steps a book keeps, taken back and forward in
 // the file with a backup of what it held.
+#include "data/DataMdl.h"
 #include "data/TestFiles.h"
 #include "RunTool.h"
 
@@ -88,6 +89,35 @@ TEST_F(HistoryToolTest, UndoAndRedoTakeTheImportBackAndForthInTheFile)
         EXPECT_EQ(Json::parse(redone.out).at("redone").size(), 1u);
         EXPECT_EQ(movements(book, password), 2u);
     }
+}
+
+// The password steps keep no password: taken back or forward in a later run, a step that
+// goes to no password is applied, one that needs a password the history does not keep
+// leaves the book as it is, and the tool says so.
+TEST_F(HistoryToolTest, APasswordStepNeedsNoPasswordFromTheHistory)
+{
+    const std::string book = dir.file("protected-once.tmk");
+    {
+        DataMod data;
+        data.NewDocument();
+        data.ChangePassword("παλιός", ProtectionForm::Modern);
+        data.ChangePassword("", ProtectionForm::Plain);
+        data.SaveDocument(book);
+    }
+    const ToolRun undone = run({"undo", book, "--steps", "2", "--json"});
+    ASSERT_EQ(undone.status, 0) << undone.err;
+    const Json result = Json::parse(undone.out);
+    EXPECT_EQ(result.at("undone"), Json::parse(R"(["Αφαίρεση κωδικού", "Ορισμός κωδικού"])"));
+    ASSERT_EQ(result.at("notes").size(), 1u);
+    EXPECT_THAT(result.at("notes")[0].get<std::string>(),
+                HasSubstr("Αφαίρεση κωδικού: Οι κωδικοί δεν φυλάσσονται στο ιστορικό"));
+
+    const ToolRun redone = run({"redo", book});
+    ASSERT_EQ(redone.status, 0) << redone.err;
+    EXPECT_THAT(redone.out, HasSubstr("Ορισμός κωδικού\nΟρισμός κωδικού: Οι κωδικοί"));
+    // Still readable without a password.
+    EXPECT_EQ(movements(book, ""), 0u);
+    EXPECT_EQ(history(book, "").at(1).at("undone"), true);
 }
 
 TEST_F(HistoryToolTest, NothingToTakeIsAnErrorAndLeavesTheBook)

@@ -1,6 +1,6 @@
 // The import window: the mapping step reads the file again when a setting changes, the
-// preview model shows every row as it would go in, and OK imports in one step that the
-// callback can take back.
+// preview model shows every row as it would go in, and OK imports in one step of the
+// book's history that its ordinary undo takes back.
 #include "data/Cp1253.h"
 #include "data/DayNumber.h"
 #include "data/import/ImportPlan.h"
@@ -11,6 +11,7 @@
 #include "views/ImportMappingMemory.h"
 #include "views/ImportPreviewModel.h"
 
+#include <algorithm>
 #include <QAccessible>
 #include <QComboBox>
 #include <QFile>
@@ -50,12 +51,14 @@ const char* const kStatement = "Αριθμός λογαριασμού;GR12 3456\
 class ImportWindow : public DocumentTest
 {
 protected:
-    ImportWindow()
+    ImportWindow() { form.setProfileFileName(dir.filePath(QStringLiteral("Tamisko.ini"))); }
+
+    // The imports the book's history holds.
+    long imports() const
     {
-        form.setProfileFileName(dir.filePath(QStringLiteral("Tamisko.ini")));
-        form.setImportedCallback([this](std::function<void()> undo) {
-            undoImport = std::move(undo);
-            ++imports;
+        const auto& steps = data.History.steps();
+        return std::count_if(steps.begin(), steps.end(), [](const HistoryStep& step) {
+            return step.description.starts_with("Εισαγωγή ");
         });
     }
 
@@ -89,8 +92,6 @@ protected:
 
     QTemporaryDir dir;
     ImportForm form{data, RegionalSettings::greek()};
-    std::function<void()> undoImport;
-    int imports = 0;
 };
 
 TEST_F(ImportWindow, DelimitedTextOpensAtTheMappingStepWithWhatWasDetected)
@@ -326,17 +327,18 @@ TEST_F(ImportWindow, NewCategoriesAreCreatedOnlyAfterTheQuestion)
     EXPECT_EQ(data.LogTable.recordCount(), 0);
     EXPECT_EQ(data.CatTable.recordCount(), 28);
     EXPECT_TRUE(form.isPreviewStep());
-    EXPECT_EQ(imports, 0);
+    EXPECT_EQ(imports(), 0);
 
     dialogs.answerButton(QMessageBox::Yes);
     form.btnOKClick();
     EXPECT_EQ(data.LogTable.recordCount(), 3);
     EXPECT_EQ(data.CatTable.recordCount(), 30);
-    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(imports(), 1);
     EXPECT_FALSE(form.isVisible());
     const auto& summary = dialogs.lastQuestion().message();
     EXPECT_EQ(summary.icon, QMessageBox::Information);
     EXPECT_TRUE(summary.text.startsWith("Εισήχθησαν 3 κινήσεις.\nΝέες κατηγορίες: 2."));
+    EXPECT_TRUE(summary.text.contains("Ctrl+Z")) << summary.text.toStdString();
 }
 
 TEST_F(ImportWindow, ImportThenUndoRestoresTheBookAndTheBalance)
@@ -352,9 +354,10 @@ TEST_F(ImportWindow, ImportThenUndoRestoresTheBookAndTheBalance)
     EXPECT_DOUBLE_EQ(static_cast<double>(data.Balance), 100 + 1250 - 45.20 - 80);
     EXPECT_EQ(notifier.modified, 1);
     EXPECT_EQ(notifier.balanceChanged, 1);
-    ASSERT_TRUE(undoImport);
+    ASSERT_TRUE(data.History.canUndo());
+    EXPECT_EQ(data.History.undoStep().description, "Εισαγωγή 3 κινήσεων από statement.csv");
 
-    undoImport();
+    data.Undo();
     EXPECT_EQ(data.LogTable.recordCount(), 1);
     EXPECT_EQ(data.Balance, before);
     EXPECT_EQ(data.CatTable.recordCount(), 28);
@@ -373,7 +376,7 @@ TEST_F(ImportWindow, EnterTakesTheStepsAndImports)
     EXPECT_TRUE(form.btnOK->isDefault());
     form.PreviewGrid->setFocus();
     QTest::keyClick(form.PreviewGrid, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(imports(), 1);
     EXPECT_EQ(data.LogTable.recordCount(), 3);
 }
 
@@ -413,7 +416,7 @@ TEST_F(ImportWindow, TheSameStatementTwiceImportsNothingTheSecondTime)
     EXPECT_FALSE(form.btnOK->isEnabled());
     form.btnOKClick();
     EXPECT_EQ(data.LogTable.recordCount(), 3);
-    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(imports(), 1);
 }
 
 TEST_F(ImportWindow, ScheduledMovementsAreMarkedAndSettledNotPostedTwice)
@@ -465,8 +468,8 @@ TEST_F(ImportWindow, ScheduledMovementsAreMarkedAndSettledNotPostedTwice)
     EXPECT_TRUE(dialogs.lastQuestion().message().text.startsWith(
         "Εισήχθησαν 2 κινήσεις.\nΠρογραμματισμένες κινήσεις που τακτοποιήθηκαν: 2."));
 
-    ASSERT_TRUE(undoImport);
-    undoImport();
+    ASSERT_TRUE(data.History.canUndo());
+    data.Undo();
     EXPECT_EQ(data.LogTable.recordCount(), 1);
     EXPECT_FALSE(data.Schedules[1].handledThrough);
 }

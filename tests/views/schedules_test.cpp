@@ -219,6 +219,7 @@ TEST_F(ScheduleWindows, SavingAddsAndChangesSchedulesAndKeepsWhatWasHandled)
     editor.cbMode->setCurrentIndex(static_cast<int>(ScheduleMode::Auto));
     form.btnSaveClick();
     ASSERT_EQ(data.Schedules.size(), 1u);
+    EXPECT_EQ(data.History.undoStep().description, "Νέα προγραμματισμένη κίνηση «Ενοίκιο»");
     const Schedule& rent = data.Schedules[0];
     EXPECT_EQ(rent.name, cp("Ενοίκιο"));
     EXPECT_EQ(rent.catNum, catNum("ενοίκιο"));
@@ -238,6 +239,7 @@ TEST_F(ScheduleWindows, SavingAddsAndChangesSchedulesAndKeepsWhatWasHandled)
     editor.edPayment->setText("420");
     form.btnSaveClick();
     EXPECT_EQ(data.Schedules[0].pliromi, 420);
+    EXPECT_EQ(data.History.undoStep().description, "Αλλαγή προγραμματισμένης κίνησης «Ενοίκιο»");
     EXPECT_EQ(data.Schedules[0].handledLater, std::vector<int32_t>{day("2025-05-01")});
     editor.spDay->setValue(5);
     form.btnSaveClick();
@@ -252,6 +254,7 @@ TEST_F(ScheduleWindows, SavingAddsAndChangesSchedulesAndKeepsWhatWasHandled)
     dialogs.answerButton(QMessageBox::Yes);
     form.btnDeleteClick();
     EXPECT_TRUE(data.Schedules.empty());
+    EXPECT_EQ(data.History.undoStep().description, "Διαγραφή προγραμματισμένης κίνησης «Ενοίκιο»");
     EXPECT_EQ(form.lblState->text(), "Νέα προγραμματισμένη κίνηση");
 }
 

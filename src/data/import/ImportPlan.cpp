@@ -188,8 +188,18 @@ std::vector<std::string> missingCategories(const ImportPreview& preview, const C
     return missing;
 }
 
+// The records an import added, until it is whole.
+struct ImportedRecords
+{
+    std::vector<int32_t> movementBookmarks;
+    std::vector<int32_t> categoryBookmarks;
+    // Where the appended movements start among the physical rows (the table never sorts
+    // itself on a post); 0 when records may have gone meanwhile.
+    int firstMovementRow = 0;
+};
+
 // Removes the movements and categories an import added; a pending edit is dropped.
-void removeImported(DataMod& data, const ImportUndo& undo)
+void removeImported(DataMod& data, const ImportedRecords& undo)
 {
     CancelPending({&data.LogTable, &data.CatTable});
     const auto removeFrom = [](MemTable& table, std::vector<int32_t> bookmarks) {
@@ -207,7 +217,7 @@ void removeImported(DataMod& data, const ImportUndo& undo)
 // The movements an import added, as the book holds them, in the order they were added.
 // Hands over the values of the imported movements one at a time, in the table's order:
 // a large import is not copied whole on its way into its step of the history.
-MovementVisitor importedMovements(DataMod& data, const ImportUndo& undo)
+MovementVisitor importedMovements(DataMod& data, const ImportedRecords& undo)
 {
     return [&data, &undo](const std::function<void(const MovementValues&)>& take) {
         if (undo.movementBookmarks.empty())
@@ -217,7 +227,9 @@ MovementVisitor importedMovements(DataMod& data, const ImportUndo& undo)
                                            fields.payment, fields.description};
         // Bookmarks grow with every record added: the import's are the largest, in order.
         const int32_t first = undo.movementBookmarks.front();
-        data.LogTable.forEachStoredRecord([&](int, const RecordView& record) {
+        // From the first appended row: a large book's other records are not read.
+        data.LogTable.forEachStoredRecord(undo.firstMovementRow, [&](int,
+                                                                     const RecordView& record) {
             if (record.bookmark() >= first &&
                 std::binary_search(undo.movementBookmarks.begin(), undo.movementBookmarks.end(),
                                    record.bookmark()))
@@ -512,6 +524,7 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
 ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::string_view source)
 {
     ImportOutcome outcome;
+    ImportedRecords added;
     std::vector<Change> changes; // the categories created, the scheduled movements settled
     std::vector<uint8_t> step;   // those and the movements added, encoded
     const std::optional<std::vector<uint8_t>> schedulesBefore = data.Part(kSchedulesPart);
@@ -533,7 +546,7 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
                 name.setAsString(missing);
                 const int32_t catNum = number.asInteger();
                 data.CatTable.post();
-                outcome.undo.categoryBookmarks.push_back(data.CatTable.bookmark());
+                added.categoryBookmarks.push_back(data.CatTable.bookmark());
                 outcome.categoriesCreated.push_back(missing);
                 changes.emplace_back(change::CategoryAdded{catNum, missing});
                 numbers.emplace(fold(missing, true), catNum);
@@ -543,7 +556,8 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
             RecordAppender appender(data.LogTable, {fields.date, fields.catNum, fields.receipt,
                                                     fields.payment, fields.description});
             appender.reserve(static_cast<size_t>(preview.includedCount()));
-            outcome.undo.movementBookmarks.reserve(static_cast<size_t>(preview.includedCount()));
+            added.movementBookmarks.reserve(static_cast<size_t>(preview.includedCount()));
+            added.firstMovementRow = data.LogTable.rowCount();
             const auto amount = [](double value) {
                 return value == 0 ? StoredValue::null() : StoredValue::ofNumber(value);
             };
@@ -572,12 +586,13 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
                                             : StoredValue::ofText(row.description),
                 };
                 appender.append(values);
-                outcome.undo.movementBookmarks.push_back(data.LogTable.bookmark());
+                added.movementBookmarks.push_back(data.LogTable.bookmark());
                 ++outcome.imported;
                 outcome.receipts += row.receipt;
                 outcome.payments += row.payment;
             }
             if (!matches.empty()) {
+                added.firstMovementRow = 0; // settling may take records away
                 for (Change& change : SettleScheduleMatches(data, settled, matches, {}))
                     changes.push_back(std::move(change));
                 changes.emplace_back(change::PartChanged{kSchedulesPart, schedulesBefore,
@@ -586,24 +601,16 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
             }
             // The added movements come last in the step: a redo settles the scheduled
             // movements before they are there, so that none of them is taken for one.
-            step = encodeChangesAddingMovements(changes, importedMovements(data, outcome.undo));
+            step = encodeChangesAddingMovements(changes, importedMovements(data, added));
         } catch (...) {
-            removeImported(data, outcome.undo);
+            removeImported(data, added);
             throw;
         }
     });
-    if (outcome.imported > 0 || outcome.scheduled > 0 || !outcome.categoriesCreated.empty()) {
+    if (outcome.imported > 0 || outcome.scheduled > 0 || !outcome.categoriesCreated.empty())
         data.RecordEncodedStep(describe::import(static_cast<size_t>(outcome.imported), source),
                                std::move(step));
-        outcome.undo.step = data.History.undoStep().serial;
-    }
     return outcome;
-}
-
-void undoImport(DataMod& data, const ImportUndo& undo)
-{
-    if (undo.step != 0 && data.History.canUndo() && data.History.undoStep().serial == undo.step)
-        data.Undo();
 }
 
 } // namespace tamisko::import

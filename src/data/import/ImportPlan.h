@@ -115,18 +115,6 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
 // the order they are first met: they are created by applyImport.
 std::vector<std::string> newCategories(const ImportPreview& preview, MemTable& categories);
 
-// What applyImport changed, enough to take it back.
-struct ImportUndo
-{
-    std::vector<int32_t> movementBookmarks;
-    std::vector<int32_t> categoryBookmarks;
-    uint64_t step = 0; // the import's step in the book's history
-    bool empty() const
-    {
-        return step == 0 && movementBookmarks.empty() && categoryBookmarks.empty();
-    }
-};
-
 struct ImportOutcome
 {
     int imported = 0;         // movements added
@@ -135,7 +123,6 @@ struct ImportOutcome
     long double receipts = 0; // sums of what was imported
     long double payments = 0;
     std::vector<std::string> categoriesCreated; // cp1253
-    ImportUndo undo;
 };
 
 // What applyImport would do, without doing it.
@@ -146,13 +133,10 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
 // settled (SettleScheduleMatches), the document marked modified
 // once and the summary recomputed once. Scheduled rows need the book's schedules as the
 // preview saw them, else nothing changes and an Error says so. All or nothing: a failure
-// takes back what was added and goes on to the caller. The import is one step of the
-// book's history, named after the source (a file name, UTF-8) when there is one.
+// takes back what was added and goes on to the caller. An import that changes anything
+// is one step of the book's history, named after the source (a file name, UTF-8) when
+// there is one: the book's ordinary undo takes it back.
 ImportOutcome applyImport(DataMod& data, const ImportPreview& preview,
                           std::string_view source = {});
-
-// Takes a whole import back while it is still the last step of the book's history: the
-// ordinary undo of that step.
-void undoImport(DataMod& data, const ImportUndo& undo);
 
 } // namespace tamisko::import
