@@ -65,12 +65,28 @@ QString rectText(const QRect& rect)
         .arg(rect.bottom() + 1);
 }
 
-bool onSomeScreen(const QRect& rect)
+// The rectangle moved, and made smaller where it must, to lie wholly in the available
+// area of the screen it overlaps most: a window saved on a larger screen, or at a smaller
+// scale, comes back whole. Nothing when it overlaps no screen.
+std::optional<QRect> fittedOnScreen(const QRect& rect)
 {
-    const auto screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
-        return screen->availableGeometry().intersects(rect);
-    });
+    QRect best;
+    qint64 bestOverlap = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const QRect common = area.intersected(rect);
+        const qint64 overlap = qint64(common.width()) * common.height();
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = area;
+        }
+    }
+    if (bestOverlap == 0)
+        return std::nullopt;
+    QRect fitted(rect.topLeft(), rect.size().boundedTo(best.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), best.left(), best.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), best.top(), best.bottom() + 1 - fitted.height()));
+    return fitted;
 }
 
 } // namespace
@@ -97,8 +113,8 @@ bool WindowPlacement::restore(QWidget& window) const
         const auto text = document->value(section_, sizedKey(key, screen));
         const auto rect =
             parseRect(text ? *text : document->value(section_, key).value_or(QString()));
-        if (rect && onSomeScreen(*rect)) {
-            window.setGeometry(*rect);
+        if (const auto fitted = rect ? fittedOnScreen(*rect) : std::nullopt) {
+            window.setGeometry(*fitted);
             applied = true;
         }
     }

@@ -18,7 +18,8 @@ public:
     const QString& iniFileName() const { return iniFileName_; }
 
     // Applies the saved placement. The position is applied only when it was saved at the
-    // current screen resolution and lies on a screen; false when none was applied.
+    // current screen resolution and overlaps a screen, moved (and made smaller) to lie
+    // wholly on it; false when none was applied.
     bool restore(QWidget& window) const;
     void save(const QWidget& window) const;
 

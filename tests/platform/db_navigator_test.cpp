@@ -1,6 +1,8 @@
 #include "db_tables.h"
+#include "platform/Contrast.h"
 #include "platform/db/DBNavigator.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QToolButton>
@@ -159,6 +161,38 @@ TEST_F(Navigator, TheButtonThatSpacePressesShowsTheFocusFrame)
 
     elsewhere.setFocus();
     EXPECT_EQ(navigator.button(framed)->grab().toImage(), plainNext);
+}
+
+// The frame reaches 3:1 against the button it is drawn on, in the usual palette and in a
+// dark one set while the program runs.
+TEST_F(Navigator, TheFocusFrameStandsOutFromTheButton)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark(QColor(53, 53, 53), QColor(45, 45, 45));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    QLineEdit elsewhere(&window);
+    elsewhere.show();
+    for (const QPalette& palette : {original, dark}) {
+        QApplication::setPalette(palette);
+        elsewhere.setFocus();
+        QToolButton* const button = navigator.button(Button::Next);
+        const QImage plain = button->grab().toImage();
+        navigator.setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(navigator.keyboardButton(), Button::Next);
+        const QImage framed = button->grab().toImage();
+        const int middleX = framed.width() / 2;
+        const int middleY = framed.height() / 2;
+        for (const QPoint at :
+             {QPoint(2, middleY), QPoint(middleX, 2), QPoint(framed.width() - 3, middleY),
+              QPoint(middleX, framed.height() - 3)}) {
+            SCOPED_TRACE(std::to_string(at.x()) + "," + std::to_string(at.y()));
+            EXPECT_GE(contrast::ratio(framed.pixelColor(at), plain.pixelColor(at)),
+                      contrast::kGraphics);
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(Navigator, DetachedNavigatorDoesNothing)

@@ -77,6 +77,44 @@ TEST_F(Placement, IgnoresPositionsOfAnotherResolutionOrOffScreen)
     EXPECT_EQ(window.geometry(), QRect(5, 6, 70, 80));
 }
 
+// A window saved partly beyond the screen, or larger than it (another scale, a screen
+// since made smaller), comes back whole on the screen.
+TEST_F(Placement, MovesAPositionPartlyOffTheScreenBackOntoIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char* what;
+        QRect saved;
+        QRect restored;
+    };
+    const Case cases[] = {
+        {"inside", QRect(area.left() + 10, area.top() + 20, 100, 80),
+         QRect(area.left() + 10, area.top() + 20, 100, 80)},
+        {"beyond the right and bottom edges",
+         QRect(area.right() - 49, area.bottom() - 29, 200, 150),
+         QRect(area.right() + 1 - 200, area.bottom() + 1 - 150, 200, 150)},
+        {"above and left of the screen", QRect(area.left() - 150, area.top() - 100, 200, 150),
+         QRect(area.left(), area.top(), 200, 150)},
+        {"larger than the screen",
+         QRect(area.left() + 30, area.top() + 30, area.width() * 2, area.height() + 100), area},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile.writeInteger("TMainForm", "PixelsPerInch", dpi());
+        profile.writeString("TMainForm", screenKey("NormPos"),
+                            QString("%1,%2,%3,%4")
+                                .arg(c.saved.left())
+                                .arg(c.saved.top())
+                                .arg(c.saved.right() + 1)
+                                .arg(c.saved.bottom() + 1));
+        QWidget window;
+        EXPECT_TRUE(placement.restore(window));
+        EXPECT_EQ(window.geometry(), c.restored);
+        EXPECT_TRUE(area.contains(window.geometry()));
+    }
+}
+
 TEST_F(Placement, ShowStateThreeRestoresMaximised)
 {
     profile.writeInteger("TMainForm", "ShowCmd", 3);

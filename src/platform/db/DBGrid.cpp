@@ -156,6 +156,16 @@ void DBGrid::setTitleButtons(bool on)
            : QString());
 }
 
+void DBGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    // Rows as high as the new letters, columns as wide: nothing of a cell is cut.
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+        sizeColumns();
+    }
+}
+
 void DBGrid::setTitleFont(const QFont& font)
 {
     horizontalHeader()->setFont(font);

@@ -52,6 +52,7 @@ signals:
     void recordDeleted();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // A grid without a name of its own is named after the window it sits in.
     void showEvent(QShowEvent* event) override;

@@ -1,13 +1,13 @@
 #include "platform/db/DBNavigator.h"
 
+#include "platform/Contrast.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/Glyphs.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
 #include <QToolButton>
 
 namespace tamisko {
@@ -41,13 +41,10 @@ protected:
         QToolButton::paintEvent(event);
         if (!navigator_.hasFocus() || navigator_.keyboardButton() != which_)
             return;
-        QStylePainter painter(this);
-        QStyleOptionFocusRect frame;
-        frame.initFrom(this);
-        frame.rect = rect().adjusted(2, 2, -2, -2);
-        frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-        frame.backgroundColor = palette().color(QPalette::Button);
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+        // A frame of our own: the style's may be too faint to see on the button.
+        QPainter painter(this);
+        contrast::drawFocusFrame(painter, rect().adjusted(1, 1, -1, -1), palette(),
+                                 palette().color(QPalette::Button));
     }
 
 private:

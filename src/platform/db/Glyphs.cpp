@@ -2,7 +2,10 @@
 
 #include "platform/db/Glyphs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -118,21 +121,56 @@ QPixmap render(Glyph glyph, const QColor& ink, qreal ratio)
     return pixmap;
 }
 
+// Draws the glyph whenever it is asked for, in the colours of the application's palette
+// at that moment: a palette changed while the program runs (a dark theme) reaches it.
+class GlyphEngine final : public QIconEngine
+{
+public:
+    explicit GlyphEngine(Glyph glyph) : glyph_(glyph) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, QIcon::Off, ratio));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state, 1.0);
+    }
+
+    QIconEngine* clone() const override { return new GlyphEngine(glyph_); }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return pixmap(size, mode, state, scale);
+    }
+
+private:
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal ratio) const
+    {
+        const QPalette palette = QApplication::palette();
+        const QColor ink = palette.color(
+            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
+        // Drawn at the nearest of the glyph's own scales that fills the size.
+        const qreal scale =
+            std::max<qreal>(1, std::ceil(std::min(size.width(), size.height()) * ratio / kSize));
+        QPixmap drawn = render(glyph_, ink, scale);
+        if (drawn.size() != size * ratio)
+            drawn = drawn.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        drawn.setDevicePixelRatio(ratio);
+        return drawn;
+    }
+
+    Glyph glyph_;
+};
+
 } // namespace
 
 QIcon icon(Glyph glyph)
 {
-    const QPalette palette = QApplication::palette();
-    QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        result.addPixmap(
-            render(glyph, palette.color(QPalette::Active, QPalette::ButtonText), ratio),
-            QIcon::Normal);
-        result.addPixmap(
-            render(glyph, palette.color(QPalette::Disabled, QPalette::ButtonText), ratio),
-            QIcon::Disabled);
-    }
-    return result;
+    return QIcon(new GlyphEngine(glyph));
 }
 
 } // namespace tamisko::glyphs

@@ -1,0 +1,158 @@
+#include "platform/Contrast.h"
+#include "platform/db/Glyphs.h"
+#include "platform/FollowPalette.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+using namespace tamisko;
+using namespace tamisko::contrast;
+
+namespace {
+
+// A dark palette as desktops ship them: light text on dark grey, a blue highlight.
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+QPalette lightPalette()
+{
+    return QPalette(QColor(239, 239, 239), QColor(239, 239, 239));
+}
+
+// Published values of the WCAG formulas.
+TEST(Contrast, RatiosFollowTheRelativeLuminanceOfSrgb)
+{
+    struct Case
+    {
+        QColor first, second;
+        double ratio;
+    };
+    const Case cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::black, 21.0}, // the order does not matter
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
+        {QColor(0, 0, 255), Qt::white, 8.59},
+        {QColor(255, 0, 0), Qt::white, 4.0},
+        {QColor(123, 45, 67), QColor(123, 45, 67), 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.name().toStdString() + " on " + c.second.name().toStdString());
+        EXPECT_NEAR(ratio(c.first, c.second), c.ratio, 0.01);
+    }
+    EXPECT_DOUBLE_EQ(relativeLuminance(Qt::white), 1.0);
+    EXPECT_DOUBLE_EQ(relativeLuminance(Qt::black), 0.0);
+}
+
+TEST(Contrast, ReadableOnTakesTheFirstCandidateThatReachesTheMinimum)
+{
+    const QColor dark(40, 40, 40);
+    EXPECT_EQ(readableOn(Qt::white, {Qt::blue, Qt::red}, kText), QColor(Qt::blue));
+    EXPECT_EQ(readableOn(dark, {Qt::blue, QColor(140, 180, 255)}, kText), QColor(140, 180, 255));
+    // None reads: black or white, whichever stands out more.
+    EXPECT_EQ(readableOn(dark, {QColor(50, 50, 50)}, kText), QColor(Qt::white));
+    EXPECT_EQ(readableOn(QColor(230, 230, 230), {}, kText), QColor(Qt::black));
+    EXPECT_TRUE(isDark(darkPalette()));
+    EXPECT_FALSE(isDark(lightPalette()));
+}
+
+// On buttons, cells and selected cells, in a light and a dark palette, the frame reaches
+// 3:1 against what it is drawn on.
+TEST(FocusFrame, StandsOutFromItsBackgroundOnEveryPalette)
+{
+    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+        for (const QPalette::ColorRole role :
+             {QPalette::Button, QPalette::Base, QPalette::Window, QPalette::Highlight}) {
+            const QColor background = palette.color(role);
+            SCOPED_TRACE(background.name().toStdString());
+            EXPECT_GE(ratio(focusFrameColour(palette, background), background), kGraphics);
+        }
+    }
+}
+
+// The style draws its own frame, two pixels wide, once the keyboard has moved the focus.
+TEST(FocusFrame, TheStyleDrawsAVisibleFrameOnlyAfterAKeyboardMove)
+{
+    FocusFrameStyle style(QStringLiteral("Fusion"));
+    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+        const QColor background = palette.color(QPalette::Base);
+        const auto draw = [&](QStyle::State state) {
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(background);
+            QPainter painter(&image);
+            QStyleOptionFocusRect frame;
+            frame.rect = image.rect();
+            frame.palette = palette;
+            frame.backgroundColor = background;
+            frame.state = QStyle::State_HasFocus | state;
+            style.drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter);
+            painter.end();
+            return image;
+        };
+        const QImage framed = draw(QStyle::State_KeyboardFocusChange);
+        for (const QPoint at : {QPoint(0, 10), QPoint(1, 10), QPoint(20, 0), QPoint(20, 1),
+                                QPoint(39, 10), QPoint(20, 19)}) {
+            SCOPED_TRACE(at.x() * 100 + at.y());
+            EXPECT_GE(ratio(framed.pixelColor(at), background), kGraphics);
+        }
+        EXPECT_EQ(framed.pixelColor(20, 10), background); // the inside stays as it was
+        const QImage plain = draw({});
+        EXPECT_EQ(plain.pixelColor(0, 10), background);
+    }
+}
+
+// The glyphs of the navigator and the drop-downs are drawn when shown, in the palette of
+// that moment.
+TEST(Glyphs, FollowAPaletteChangedWhileRunning)
+{
+    const QPalette original = QApplication::palette();
+    const QIcon icon = glyphs::icon(glyphs::Glyph::Insert);
+    const auto inkLuminance = [&icon] {
+        const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+        return relativeLuminance(image.pixelColor(8, 8)); // the middle of the plus
+    };
+    QApplication::setPalette(lightPalette());
+    EXPECT_LT(inkLuminance(), 0.2);
+    QApplication::setPalette(darkPalette());
+    EXPECT_GT(inkLuminance(), 0.6);
+    QApplication::setPalette(original);
+}
+
+TEST(FollowPalette, RunsAtOnceAndAtEveryChangeOfThePalette)
+{
+    const QPalette original = QApplication::palette();
+    QLabel label;
+    int runs = 0;
+    QColor seen;
+    followPalette(label, [&] {
+        ++runs;
+        seen = QApplication::palette(&label).color(QPalette::Window);
+        // A change the function makes itself does not run it again.
+        QPalette own = label.palette();
+        own.setColor(QPalette::WindowText, Qt::red);
+        label.setPalette(own);
+    });
+    EXPECT_EQ(runs, 1);
+    QApplication::setPalette(darkPalette());
+    EXPECT_GE(runs, 2);
+    EXPECT_EQ(seen, darkPalette().color(QPalette::Window));
+    QApplication::setPalette(original);
+    EXPECT_EQ(seen, original.color(QPalette::Window));
+}
+
+} // namespace
