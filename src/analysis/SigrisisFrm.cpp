@@ -10,7 +10,9 @@
 #include "platform/db/DBGrid.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
+#include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
+#include "platform/FollowPalette.h"
 #include "platform/OutputFiles.h"
 #include "platform/Text.h"
 #include "reports/SigrisisRpt.h"
@@ -154,12 +156,16 @@ void SigrisisForm::createControls()
     Stat->setLineWrapMode(QPlainTextEdit::NoWrap);
     Stat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Stat->setBackgroundRole(QPalette::Button);
-    QPalette statPalette = Stat->palette();
-    statPalette.setColor(QPalette::Base, statPalette.color(QPalette::Button));
-    Stat->setPalette(statPalette);
-    QFont statFont(QStringLiteral("Arial"));
-    statFont.setPointSize(8);
-    Stat->setFont(statFont);
+    // On the button face, of the palette of the moment: a dark one too.
+    followPalette(*Stat, [stat = Stat] {
+        QPalette statPalette = stat->palette();
+        const QPalette system = QApplication::palette(stat);
+        statPalette.setColor(QPalette::Base, system.color(QPalette::Button));
+        statPalette.setColor(QPalette::Text, system.color(QPalette::ButtonText));
+        stat->setPalette(statPalette);
+    });
+    // The design's 8 points (11 pixels), grown with the application's font.
+    Stat->setFont(DesignMetrics::font(QStringLiteral("Arial"), 11));
     // A right click reaches the page control, whose menu every page shares.
     Stat->setContextMenuPolicy(Qt::NoContextMenu);
     auto* statLayout = new QVBoxLayout(StatistikaTab);
@@ -267,26 +273,28 @@ void SigrisisForm::btnDateClick()
 void SigrisisForm::btnOKClick()
 {
     try {
-        compute();
+        // Said once the views are back: the pies alone would just stay empty.
+        if (const QString notice = compute(); !notice.isEmpty())
+            DialogService::instance().showInformation(QStringLiteral("Συγκρίσεις"), notice);
     } catch (const std::exception& error) {
         db::reportError(error);
     }
 }
 
-void SigrisisForm::compute()
+QString SigrisisForm::compute()
 {
     Timer.stop();
     // From here on, whatever happens, the views come back and the results are shown again.
     const ViewsSuspended suspended({&data_.LogSource, &data_.CatSource});
     if (data_.CatTable.isEmpty() || data_.LogTable.isEmpty())
-        return;
+        return {};
     const SourceDisabled resultsDetached(ResultsSource);
     const comparison::Request request{dateOf(*StartDate), dateOf(*EndDate), data_.FirstDate,
                                       data_.LastDate};
     const auto outcome = comparison::ComputeResults(data_.LogTable, data_.CatTable, request,
                                                     settings_, ResultsTable);
     if (!outcome)
-        return;
+        return {};
     if (outcome->periodLabel)
         report_.setPeriodText(toQString(*outcome->periodLabel));
     const QStringList statistics = linesOf(outcome->statistics);
@@ -294,6 +302,7 @@ void SigrisisForm::compute()
     report_.setStatistics(statistics);
     UpdatePieSources();
     ReportReady = true;
+    return outcome->periodLabel ? QString() : statistics.value(0);
 }
 
 void SigrisisForm::PageControlChange(int)

@@ -99,7 +99,8 @@ private:
     void setUp();
     void createControls();
     void createPopupMenu();
-    void compute();
+    // The line that says the period has no movements; empty when it has some.
+    QString compute();
     void UpdatePieSources();
     void loadPoints(const PieSeries& series);
     PieChart3D* activeChart() const;

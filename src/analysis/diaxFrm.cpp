@@ -7,6 +7,7 @@
 #include "data/TableUtils.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
+#include "platform/DesignMetrics.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -198,7 +199,9 @@ void DiaxForm::createGrid()
     DataGrid->setAccessibleName(QStringLiteral("Διαχρονικά"));
 
     QHeaderView* const titles = DataGrid->horizontalHeader();
-    titles->setDefaultSectionSize(kColumnWidth);
+    // The design's sizes, grown with the application's font; a row as high as its text.
+    const DesignMetrics design;
+    titles->setDefaultSectionSize(design(kColumnWidth));
     titles->setMinimumSectionSize(8);
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setSectionsClickable(false);
@@ -208,9 +211,10 @@ void DiaxForm::createGrid()
 
     QHeaderView* const periods = DataGrid->verticalHeader();
     periods->setSectionResizeMode(QHeaderView::Fixed);
-    periods->setMinimumSectionSize(kRowHeight);
-    periods->setDefaultSectionSize(kRowHeight);
-    periods->setFixedWidth(kFirstColumnWidth);
+    const int rowHeight = std::max(design(kRowHeight), DataGrid->fontMetrics().height() + 2);
+    periods->setMinimumSectionSize(rowHeight);
+    periods->setDefaultSectionSize(rowHeight);
+    periods->setFixedWidth(design(kFirstColumnWidth));
     periods->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     periods->setSectionsClickable(false);
     periods->setHighlightSections(false);
@@ -303,7 +307,7 @@ void DiaxForm::fitPeriodLabels()
             widest, metrics.horizontalAdvance(model_->headerData(row, Qt::Vertical).toString()));
     const int margins =
         2 * periods->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, periods) + 4;
-    periods->setFixedWidth(std::max(kFirstColumnWidth, widest + margins));
+    periods->setFixedWidth(std::max(DesignMetrics()(kFirstColumnWidth), widest + margins));
 }
 
 void DiaxForm::ShowColumnChart(int column)

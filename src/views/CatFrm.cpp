@@ -4,6 +4,7 @@
 #include "data/TableUtils.h"
 #include "platform/db/AnchorLayout.h"
 #include "platform/db/DbMessages.h"
+#include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
 #include "platform/Text.h"
@@ -68,8 +69,9 @@ void CatForm::setUp()
     DBGrid1->setReadOnly(true);
     DBGrid1->setRecordIndicator(false);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QFont titleFont(QStringLiteral("MS Sans Serif"));
-    titleFont.setPixelSize(13);
+    // The design's 13 pixels, grown with the application's font.
+    QFont titleFont = DesignMetrics::font(QStringLiteral("MS Sans Serif"), 13);
+    titleFont.setStyleHint(QFont::SansSerif);
     DBGrid1->setTitleFont(titleFont);
     DBGrid1->setDeleteGuard([this](MemTable& categories) { return mayDelete(categories); });
     connect(DBGrid1, &DBGrid::recordDeleted, this, &CatForm::categoryDeleted);

@@ -1,6 +1,10 @@
 #include "views/FindBar.h"
 
+#include "platform/Contrast.h"
+#include "platform/FollowPalette.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,9 +37,15 @@ FindBar::FindBar(QWidget* parent)
     edFind->lineEdit()->installEventFilter(this);
     lblFind->setBuddy(edFind);
     lblHint->setObjectName(QStringLiteral("lblHint"));
-    QPalette hintPalette = lblHint->palette();
-    hintPalette.setColor(QPalette::WindowText, kErrorText);
-    lblHint->setPalette(hintPalette);
+    // Red, in a shade that reads on the window of the palette of the moment.
+    followPalette(*lblHint, [hint = lblHint] {
+        QPalette hintPalette = hint->palette();
+        const QColor window = QApplication::palette(hint).color(QPalette::Window);
+        hintPalette.setColor(
+            QPalette::WindowText,
+            contrast::readableOn(window, {kErrorText, QColor(255, 140, 140)}, contrast::kText));
+        hint->setPalette(hintPalette);
+    });
     lblHint->setVisible(false);
 
     auto* const layout = new QHBoxLayout(this);
@@ -80,10 +90,13 @@ void FindBar::showHint(const QString& hint)
     hint_ = hint;
     lblHint->setText(hint);
     lblHint->setVisible(!hint.isEmpty());
-    QPalette palette = edFind->palette();
-    const QPalette usual = edFind->style()->standardPalette();
-    palette.setColor(QPalette::Base, hint.isEmpty() ? usual.color(QPalette::Base) : kErrorBase);
-    palette.setColor(QPalette::Text, hint.isEmpty() ? usual.color(QPalette::Text) : kErrorText);
+    // Without a hint the field takes the palette of its window again, whatever that is
+    // by now (a dark one too), not the style's light one.
+    QPalette palette;
+    if (!hint.isEmpty()) {
+        palette.setColor(QPalette::Base, kErrorBase);
+        palette.setColor(QPalette::Text, kErrorText);
+    }
     edFind->setPalette(palette);
     edFind->lineEdit()->setPalette(palette);
 }

@@ -2,7 +2,9 @@
 
 #include "data/DataMdl.h"
 #include "data/import/ImportPlan.h"
+#include "platform/Contrast.h"
 #include "platform/DialogService.h"
+#include "platform/FollowPalette.h"
 #include "platform/NamedComboBoxes.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
@@ -404,7 +406,15 @@ void ImportForm::setUp()
     SampleGrid->verticalHeader()->hide();
     SampleGrid->verticalHeader()->setDefaultSectionSize(SampleGrid->fontMetrics().height() + 6);
     SampleGrid->setSelectionMode(QAbstractItemView::NoSelection);
-    lblProblem->setStyleSheet(QStringLiteral("color: #a00000"));
+    // Red, in a shade that reads on the window of the palette of the moment.
+    followPalette(*lblProblem, [label = lblProblem] {
+        QPalette problem = label->palette();
+        const QColor window = QApplication::palette(label).color(QPalette::Window);
+        problem.setColor(QPalette::WindowText,
+                         contrast::readableOn(window, {QColor(160, 0, 0), QColor(255, 140, 140)},
+                                              contrast::kText));
+        label->setPalette(problem);
+    });
     lblProblem->setWordWrap(true);
     lblProblem->hide();
 

@@ -1,11 +1,14 @@
 #include "views/ImportPreviewModel.h"
 
 #include "data/Format.h"
+#include "platform/Contrast.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <QBrush>
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace tamisko {
 namespace {
@@ -14,11 +17,43 @@ using namespace tamisko::import;
 
 constexpr int kCategoryNameLength = 30; // the size of a category's name
 
-const QColor kInvalidBackground(255, 224, 224);
-const QColor kInvalidText(150, 0, 0);
-const QColor kDuplicateBackground(232, 232, 232);
-const QColor kDuplicateText(110, 110, 110);
-const QColor kScheduledBackground(226, 238, 250);
+// The colours of a refused row, of a row already in the book and of one that pays a
+// scheduled movement, from the palette of the moment, light or dark: a
+// tint of red, grey or blue on its base, with text that reads there.
+struct RowColours final
+{
+    QColor invalidBackground;
+    QColor invalidText;
+    QColor duplicateBackground;
+    QColor duplicateText;
+    QColor scheduledBackground; // a row that pays a scheduled movement
+};
+
+QColor tinted(const QColor& base, const QColor& tint, double share)
+{
+    return QColor::fromRgbF(
+        static_cast<float>(base.redF() + (tint.redF() - base.redF()) * share),
+        static_cast<float>(base.greenF() + (tint.greenF() - base.greenF()) * share),
+        static_cast<float>(base.blueF() + (tint.blueF() - base.blueF()) * share));
+}
+
+RowColours rowColours()
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const bool dark = contrast::isDark(palette);
+    RowColours colours;
+    colours.invalidBackground = tinted(base, QColor(255, 0, 0), dark ? 0.25 : 0.12);
+    colours.invalidText =
+        contrast::readableOn(colours.invalidBackground,
+                             {QColor(150, 0, 0), QColor(255, 150, 150), text}, contrast::kText);
+    colours.duplicateBackground = tinted(base, text, 0.09);
+    colours.duplicateText = contrast::readableOn(colours.duplicateBackground,
+                                                 {tinted(base, text, 0.65), text}, contrast::kText);
+    colours.scheduledBackground = tinted(base, QColor(40, 120, 220), dark ? 0.25 : 0.13);
+    return colours;
+}
 
 QString categorySourceText(CategorySource source)
 {
@@ -188,17 +223,17 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::BackgroundRole:
         if (!valid)
-            return QBrush(kInvalidBackground);
+            return QBrush(rowColours().invalidBackground);
         if (item.mark == RowMark::Scheduled)
-            return QBrush(kScheduledBackground);
+            return QBrush(rowColours().scheduledBackground);
         if (item.mark != RowMark::New)
-            return QBrush(kDuplicateBackground);
+            return QBrush(rowColours().duplicateBackground);
         return {};
     case Qt::ForegroundRole:
         if (!valid)
-            return QBrush(kInvalidText);
+            return QBrush(rowColours().invalidText);
         if (item.mark != RowMark::New && item.mark != RowMark::Scheduled)
-            return QBrush(kDuplicateText);
+            return QBrush(rowColours().duplicateText);
         return {};
     case Qt::TextAlignmentRole:
         if (column == Receipt || column == Payment || column == Line)

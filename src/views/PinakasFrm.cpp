@@ -1,12 +1,14 @@
 #include "views/PinakasFrm.h"
 
 #include "data/DataMdl.h"
+#include "data/Format.h"
 #include "data/TableUtils.h"
 #include "platform/ClipboardText.h"
 #include "platform/db/AnchorLayout.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/FieldText.h"
 #include "platform/db/PendingRecord.h"
+#include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
 #include "platform/OutputFiles.h"
 #include "platform/ProfileFile.h"
@@ -30,13 +32,35 @@ constexpr Qt::Edges kAll = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::Bott
 const QString kFindSection = QStringLiteral("TPinakasForm");
 const QString kFindKey = QStringLiteral("Find%1");
 
-QFont sansSerif(int pixelSize, bool bold = false)
+// The design's sizes in pixels, grown in proportion with the application's font.
+QFont sansSerif(int designPixels, bool bold = false)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font = DesignMetrics::font(QStringLiteral("MS Sans Serif"), designPixels);
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+QString dateText(double day)
+{
+    return toQString(formatDate(day, db::formatSettings()));
+}
+
+// Why a range was refused, in one line that gives the dates the movements span.
+QString refusedRangeLine(double start, double end, double first, double last)
+{
+    const QString span = QStringLiteral("Οι κινήσεις του αρχείου είναι από %1 έως %2.")
+                             .arg(dateText(first), dateText(last));
+    // An unreadable date is day 0, which is no date to show.
+    if (start == 0 || end == 0)
+        return QStringLiteral("Η περίοδος χρειάζεται έγκυρη αρχή και τέλος. ") + span;
+    if (start > end)
+        return QStringLiteral("Η περίοδος από %1 έως %2 τελειώνει πριν αρχίσει. ")
+                   .arg(dateText(start), dateText(end)) +
+               span;
+    return QStringLiteral("Η περίοδος από %1 έως %2 βγαίνει έξω από τις κινήσεις του αρχείου, "
+                          "που είναι από %3 έως %4.")
+        .arg(dateText(start), dateText(end), dateText(first), dateText(last));
 }
 
 // The movements of a chosen date range, for the length of one operation. However the
@@ -285,10 +309,14 @@ bool PinakasForm::RunDateFilter(FilterForm& dialog)
     if (runFilterDialog_(dialog) != QDialog::Accepted)
         return false;
     dialog.takeRange();
-    // A range beyond the movements, or a reversed one, ends the operation silently.
+    // A range beyond the movements, or a reversed one, ends the operation, saying why.
     if (dialog.FilterStart < data_.FirstDate || dialog.FilterEnd > data_.LastDate ||
-        dialog.FilterStart > dialog.FilterEnd)
+        dialog.FilterStart > dialog.FilterEnd) {
+        DialogService::instance().showInformation(
+            QStringLiteral("Ταμίσκες"), refusedRangeLine(dialog.FilterStart, dialog.FilterEnd,
+                                                         data_.FirstDate, data_.LastDate));
         return false;
+    }
     // The range and the find apply together: the movements shown, taken before the sort.
     shownByFind_.reset();
     if (find_.searching())

@@ -1,12 +1,15 @@
 #include "widgets/AboutFrm.h"
 
+#include "platform/Contrast.h"
 #include "platform/DesignMetrics.h"
+#include "platform/FollowPalette.h"
 #include "platform/Help.h"
 #include "platform/InstallLayout.h"
 #include "platform/WindowPlacement.h"
 #include "widgets/LinkLabel.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -108,9 +111,6 @@ AboutForm::AboutForm(QWidget* parent, const QString& contactEmail)
     initTamiskoResources();
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("Πληροφορίες"));
-    QPalette face = palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    setPalette(face);
     setAutoFillBackground(true);
 
     Bevel = new QFrame(this);
@@ -119,13 +119,11 @@ AboutForm::AboutForm(QWidget* parent, const QString& contactEmail)
     LinkLabel3 = new LinkLabel(QStringLiteral("Οι ταμίσκες μου"), this);
     LinkLabel3->setTextStyle(LinkLabel::tsRecessed);
     LinkLabel3->setFont(arial(27, true, true));
-    setTextColour(LinkLabel3, QColor(0, 128, 0));
     LinkLabel3->setAutoFillBackground(true);
 
     Label2 = fontLabel(QStringLiteral("(εκδ v1.3 - 11/2004)"), arial(11, false, true), this);
     Label3 = fontLabel(QStringLiteral("από την"), arial(11), this);
     lblName = fontLabel(QStringLiteral("Ομάδα Tamisko"), arial(16), this);
-    setTextColour(lblName, Qt::red);
 
     LinkLabel1 = linkLabel(contactEmail, 95, this);
     LinkLabel1->setShowAsEmailUrl(true);
@@ -167,6 +165,24 @@ AboutForm::AboutForm(QWidget* parent, const QString& contactEmail)
     OKBtn->setFocus();
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     layOut();
+    followPalette(*this, [this] { applyColours(); });
+}
+
+void AboutForm::applyColours()
+{
+    // The button face as background, and the title's green and the name's red in shades
+    // that stand out from it, on a light palette as on a dark one.
+    const QPalette system = QApplication::palette(this);
+    const QColor face = system.color(QPalette::Button);
+    QPalette window = palette();
+    window.setColor(QPalette::Window, face);
+    setPalette(window);
+    // The title is large: 3:1 is what large text needs.
+    setTextColour(LinkLabel3, contrast::readableOn(face, {QColor(0, 128, 0), QColor(110, 210, 110)},
+                                                   contrast::kGraphics));
+    setTextColour(lblName, contrast::readableOn(
+                               face, {QColor(Qt::red), QColor(200, 0, 0), QColor(255, 140, 140)},
+                               contrast::kText));
 }
 
 // The design's 401 x 251: the title, the version and the links in the left column of the

@@ -48,6 +48,7 @@ protected:
 private:
     static QUrl documentUrl(const QString& name);
     void layOut();
+    void applyColours();
 
     bool placed_ = false;
 };

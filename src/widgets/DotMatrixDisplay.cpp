@@ -139,7 +139,8 @@ DotMatrixDisplay::ErrorReporter DotMatrixDisplay::setErrorReporter(ErrorReporter
 namespace {
 
 // What a screen reader reads of a display: the name its owner gives it ("Υπόλοιπο
-// −46.332,88 €"), else the lines it shows; a text, not an empty filler.
+// −46.332,88 €"), else the lines it shows; a text, not an empty filler. The name is its
+// value too: the dots spell in Latin letters what the name says in Greek.
 class DotMatrixAccessible final : public QAccessibleWidget
 {
 public:
@@ -150,13 +151,11 @@ public:
     QString text(QAccessible::Text t) const override
     {
         const auto* const display = static_cast<const DotMatrixDisplay*>(widget());
-        if (t == QAccessible::Name) {
+        if (t == QAccessible::Name || t == QAccessible::Value) {
             if (!display->accessibleName().isEmpty())
                 return display->accessibleName();
             return display->shownText();
         }
-        if (t == QAccessible::Value)
-            return display->shownText();
         return QAccessibleWidget::text(t);
     }
 };

@@ -1,7 +1,9 @@
 #include "widgets/EuroFrm.h"
 
 #include "data/Format.h"
+#include "platform/Contrast.h"
 #include "platform/DesignMetrics.h"
+#include "platform/FollowPalette.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
 #include "widgets/DotMatrixDisplay.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,7 +52,23 @@ QString separatorText(char separator)
     return toQString(std::string_view(&separator, 1));
 }
 
+// The face of the display when the button face is too dark for its dots.
+const QColor kDisplayFace(214, 214, 214);
+
 } // namespace
+
+void EuroForm::applyColours()
+{
+    const QColor face = QApplication::palette(this).color(QPalette::Button);
+    QPalette window = palette();
+    window.setColor(QPalette::Window, face);
+    setPalette(window);
+    // The display keeps its look of a lit panel: on the button face while its dark dots
+    // read there, else on a light face of its own.
+    const QColor lit = mixDotColours(LCD->pixelOn(), LCD->pixelOff(), LCD->intensity()).lit;
+    LCD->setColor(contrast::ratio(lit, face) >= contrast::kText ? face : kDisplayFace);
+    LCD->update();
+}
 
 EuroForm::EuroForm(const RegionalSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), settings_(settings),
@@ -57,9 +76,6 @@ EuroForm::EuroForm(const RegionalSettings& settings, QWidget* parent)
 {
     setObjectName(QStringLiteral("EuroForm"));
     setWindowTitle(QStringLiteral("Ευρώ Κομπιούτερ"));
-    QPalette face = palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    setPalette(face);
     setAutoFillBackground(true);
 
     edVal = new FloatSpinEdit(this);
@@ -88,14 +104,15 @@ EuroForm::EuroForm(const RegionalSettings& settings, QWidget* parent)
     LCD->setLineSpacing(1);
     LCD->setBorderSpace(2);
     LCD->setBorderStyle(DotMatrixDisplay::bsNone);
-    LCD->setColor(palette().color(QPalette::Button));
     LCD->setPixelOn(Qt::black);
     LCD->setPixelOff(QColor(182, 182, 182));
     LCD->setIntensity(127);
     LCD->setAnimationEnabled(false);
     LCD->setLines({QStringLiteral("Euro Computer")});
+    LCD->setAccessibleName(QStringLiteral("Ευρώ Κομπιούτερ"));
 
     layOut();
+    followPalette(*this, [this] { applyColours(); });
 
     connect(edVal, &FloatSpinEdit::textChanged, this, &EuroForm::edValChange);
     connect(rbEuro, &QRadioButton::toggled, this, [this](bool on) {

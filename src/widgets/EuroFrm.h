@@ -55,6 +55,8 @@ private:
     void rbDrxClick();
     void FormKeyPress();
     void layOut();
+    // The window's face and the display's from the palette of the moment.
+    void applyColours();
     void restoreSettings();
     // The value in the regional number format: grouped thousands, d decimals.
     QString number(double value, int decimals) const;

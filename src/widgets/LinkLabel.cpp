@@ -1,5 +1,6 @@
 #include "widgets/LinkLabel.h"
 
+#include "platform/Contrast.h"
 #include "widgets/UrlOpener.h"
 
 #include <QAccessibleWidget>
@@ -195,8 +196,14 @@ void LinkLabel::paintEvent(QPaintEvent*)
         drawText(painter, QPoint(1, 1), raised ? shadow : highlight);
         drawText(painter, QPoint(-1, -1), raised ? highlight : shadow);
     }
-    const QColor face = isEnabled() ? palette().color(QPalette::WindowText)
-                                    : palette().color(QPalette::Disabled, QPalette::WindowText);
+    QColor face = isEnabled() ? palette().color(QPalette::WindowText)
+                              : palette().color(QPalette::Disabled, QPalette::WindowText);
+    // A link's blue is lost on a dark background: then the palette's own link colour, or a
+    // light blue, whichever reads.
+    if (isLink(mode_) && isEnabled())
+        face = contrast::readableOn(
+            palette().color(backgroundRole()),
+            {face, palette().color(QPalette::Link), QColor(0x8c, 0xb4, 0xff)}, contrast::kText);
     drawText(painter, QPoint(0, 0), face);
     if (hasFocus()) {
         QStyleOptionFocusRect option;

@@ -278,9 +278,15 @@ TEST_F(SigrisisFormTest, ARangeWithoutMovementsEmptiesTheTableButKeepsThePeriodL
     compute(day(2005, 1, 1), day(2005, 1, 31));
     EXPECT_EQ(form().ResultsTable.recordCount(), 0);
     EXPECT_EQ(report.periodText(), "από 1/1/2004 μέχρι 31/1/2004");
-    EXPECT_EQ(form().Stat->toPlainText(),
-              "Δεν υπάρχει καμία κίνηση στην περίοδο από 1/1/2005 μέχρι 31/1/2005.");
+    const QString line = "Δεν υπάρχει καμία κίνηση στην περίοδο από 1/1/2005 μέχρι 31/1/2005. Οι "
+                         "κινήσεις του αρχείου είναι από 1/1/2004 μέχρι 31/1/2004.";
+    EXPECT_EQ(form().Stat->toPlainText(), line);
     EXPECT_TRUE(form().reportReady());
+    // Said as well, whichever page is in front: only that computation has something to say.
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_EQ(dialogs.lastQuestion().message().text, line);
+    EXPECT_EQ(dialogs.lastQuestion().message().icon, QMessageBox::Information);
+    dialogs.clear(); // the one expected message
 }
 
 TEST_F(SigrisisFormTest, AnEmptyLogComputesNothing)

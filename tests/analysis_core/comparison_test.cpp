@@ -246,6 +246,7 @@ TEST_F(ComparisonTest, PaymentsOnlyLeaveTheReceiptSideEmpty)
     EXPECT_EQ(utf8(outcome.statistics[13]), "χρόνο: 0,00");
 }
 
+// With the first and last dates of the log, where the next period may be chosen.
 TEST_F(ComparisonTest, ARangeWithoutMovementsSaysSoInOneLine)
 {
     add(day(2004, 1, 2), "τρόφιμα", std::nullopt, 30);
@@ -257,7 +258,8 @@ TEST_F(ComparisonTest, ARangeWithoutMovementsSaysSoInOneLine)
     EXPECT_EQ(outcome.dayCount, 1);
     ASSERT_EQ(outcome.statistics.size(), 1u);
     EXPECT_EQ(utf8(outcome.statistics[0]),
-              "Δεν υπάρχει καμία κίνηση στην περίοδο από 1/2/2004 μέχρι 29/2/2004.");
+              "Δεν υπάρχει καμία κίνηση στην περίοδο από 1/2/2004 μέχρι 29/2/2004. Οι κινήσεις "
+              "του αρχείου είναι από 2/1/2004 μέχρι 2/3/2004.");
 }
 
 // An empty date field reads as day 0, which is never shown as 30/12/1899.
@@ -270,9 +272,15 @@ TEST_F(ComparisonTest, ARangeWithoutMovementsNamesOnlyTheDatesGiven)
         const char* line;
     };
     const Case cases[] = {
-        {0, day(2004, 2, 29), "Δεν υπάρχει καμία κίνηση μέχρι 29/2/2004."},
-        {day(2004, 2, 1), 0, "Δεν υπάρχει καμία κίνηση στην περίοδο."},
-        {0, 0, "Δεν υπάρχει καμία κίνηση στην περίοδο."},
+        {0, day(2004, 2, 29),
+         "Δεν υπάρχει καμία κίνηση μέχρι 29/2/2004. Οι κινήσεις του "
+         "αρχείου είναι από 2/3/2004 μέχρι 2/3/2004."},
+        {day(2004, 2, 1), 0,
+         "Δεν υπάρχει καμία κίνηση στην περίοδο. Οι κινήσεις του αρχείου "
+         "είναι από 2/3/2004 μέχρι 2/3/2004."},
+        {0, 0,
+         "Δεν υπάρχει καμία κίνηση στην περίοδο. Οι κινήσεις του αρχείου είναι από "
+         "2/3/2004 μέχρι 2/3/2004."},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.start, c.end);

@@ -109,8 +109,8 @@ TEST_F(CompareTest, ARangeWithoutMovementsPrintsOnlyTheStatistics)
 {
     const ToolRun run = compare(document(kJanuaryBook), "2004-03-01", "2004-03-31");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "\r\nΔεν υπάρχει καμία κίνηση στην περίοδο από 1/3/2004 μέχρι 31/3/2004.\r\n");
+    EXPECT_EQ(run.out, "\r\nΔεν υπάρχει καμία κίνηση στην περίοδο από 1/3/2004 μέχρι 31/3/2004. Οι "
+                       "κινήσεις του αρχείου είναι από 1/1/2004 μέχρι 1/2/2004.\r\n");
 }
 
 TEST_F(CompareTest, ABookWithoutMovementsPrintsNothing)

@@ -128,30 +128,49 @@ struct RangeCase
     const char* start;
     const char* end;
     bool accepted;
+    const char* line; // what a refused range says
 };
 
 const RangeCase kRanges[] = {
-    {"WholeRange", "2/1/2024", "5/3/2024", true},
-    {"FirstDayOnly", "2/1/2024", "2/1/2024", true},
-    {"LastDayOnly", "5/3/2024", "5/3/2024", true},
-    {"GapWithoutMovements", "3/1/2024", "30/1/2024", true},
-    {"StartBeforeFirst", "1/1/2024", "5/3/2024", false},
-    {"EndAfterLast", "2/1/2024", "6/3/2024", false},
-    {"Reversed", "14/2/2024", "31/1/2024", false},
-    {"UnreadableStart", "abc", "5/3/2024", false},
-    {"UnreadableEnd", "2/1/2024", "", false},
+    {"WholeRange", "2/1/2024", "5/3/2024", true, ""},
+    {"FirstDayOnly", "2/1/2024", "2/1/2024", true, ""},
+    {"LastDayOnly", "5/3/2024", "5/3/2024", true, ""},
+    {"GapWithoutMovements", "3/1/2024", "30/1/2024", true, ""},
+    {"StartBeforeFirst", "1/1/2024", "5/3/2024", false,
+     "Η περίοδος από 1/1/2024 έως 5/3/2024 βγαίνει έξω από τις κινήσεις του αρχείου, που "
+     "είναι από 2/1/2024 έως 5/3/2024."},
+    {"EndAfterLast", "2/1/2024", "6/3/2024", false,
+     "Η περίοδος από 2/1/2024 έως 6/3/2024 βγαίνει έξω από τις κινήσεις του αρχείου, που "
+     "είναι από 2/1/2024 έως 5/3/2024."},
+    {"Reversed", "14/2/2024", "31/1/2024", false,
+     "Η περίοδος από 14/2/2024 έως 31/1/2024 τελειώνει πριν αρχίσει. Οι κινήσεις του "
+     "αρχείου είναι από 2/1/2024 έως 5/3/2024."},
+    {"UnreadableStart", "abc", "5/3/2024", false,
+     "Η περίοδος χρειάζεται έγκυρη αρχή και τέλος. Οι κινήσεις του αρχείου είναι από "
+     "2/1/2024 έως 5/3/2024."},
+    {"UnreadableEnd", "2/1/2024", "", false,
+     "Η περίοδος χρειάζεται έγκυρη αρχή και τέλος. Οι κινήσεις του αρχείου είναι από "
+     "2/1/2024 έως 5/3/2024."},
 };
 
 class RangeChecks : public DateFilter, public testing::WithParamInterface<RangeCase>
 {};
 
-TEST_P(RangeChecks, AcceptOnlyRangesInsideTheMovementsAndEndSilentlyOtherwise)
+TEST_P(RangeChecks, AcceptOnlyRangesInsideTheMovementsAndSayWhyOtherwise)
 {
     answerDialog(
         enterRange(QString::fromLatin1(GetParam().start), QString::fromLatin1(GetParam().end)));
     EXPECT_EQ(form.RunDateFilter(form.filterDialog()), GetParam().accepted);
     EXPECT_EQ(data.LogTable.filtered(), GetParam().accepted);
-    EXPECT_TRUE(dialogs.questions().empty());
+    if (GetParam().accepted) {
+        EXPECT_TRUE(dialogs.questions().empty());
+    } else {
+        // One line, with the first and last dates of the movements.
+        ASSERT_EQ(dialogs.questions().size(), 1u);
+        const MessageRequest& message = dialogs.lastQuestion().message();
+        EXPECT_EQ(message.text, QString::fromUtf8(GetParam().line));
+        EXPECT_EQ(message.icon, QMessageBox::Information);
+    }
     data.LogTable.setFiltered(false);
 }
 

@@ -6,6 +6,7 @@
 #include "data/import/ImportPlan.h"
 #include "data/ScheduledPosting.h"
 #include "kinisi_fixture.h"
+#include "platform/Contrast.h"
 #include "platform/ProfileFile.h"
 #include "views/ImportFrm.h"
 #include "views/ImportMappingMemory.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <QAccessible>
+#include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -281,6 +284,37 @@ TEST_F(ImportWindow, PreviewShowsEveryRowWithItsMarks)
     EXPECT_EQ(form.lblCounts->text(),
               "Κινήσεις: 4 · για εισαγωγή: 2 · ήδη στο βιβλίο: 1 · άκυρες: 1 · παραλείπονται: 3");
     EXPECT_TRUE(form.btnOK->isEnabled());
+}
+
+// The refused (and any duplicate) rows are tinted on the palette of the moment, light or
+// dark, their text readable at 4.5:1.
+TEST_F(ImportWindow, RowColoursFollowThePaletteAndStayReadable)
+{
+    ASSERT_TRUE(open(kStatement));
+    form.btnNextClick();
+    const QPalette original = QApplication::palette();
+    QPalette dark(QColor(53, 53, 53), QColor(45, 45, 45));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    for (const QPalette& palette : {original, dark}) {
+        QApplication::setPalette(palette);
+        int tinted = 0;
+        for (int row = 0; row < model().rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            const QVariant background = cell(row, Column::Date, Qt::BackgroundRole);
+            if (!background.isValid())
+                continue;
+            ++tinted;
+            const QColor back = background.value<QBrush>().color();
+            const QColor text = cell(row, Column::Date, Qt::ForegroundRole).value<QBrush>().color();
+            EXPECT_GE(contrast::ratio(text, back), contrast::kText);
+            // A tint of the palette's base, not a light patch on a dark grid.
+            EXPECT_LT(contrast::ratio(back, palette.color(QPalette::Base)), 1.6);
+        }
+        EXPECT_GE(tinted, 1); // the refused row at least
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(ImportWindow, TicksAndCategoriesChangePerRow)

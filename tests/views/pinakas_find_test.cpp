@@ -108,6 +108,9 @@ TEST_F(FindInTable, AnUnreadableQueryShowsAHintAndKeepsTheLastResult)
     form.findBar->setText(u"δώρο >20"_qs);
     EXPECT_FALSE(form.findBar->showsError());
     EXPECT_FALSE(form.findBar->lblHint->isVisible());
+    // Back to the window's own colours.
+    EXPECT_EQ(form.findBar->edFind->lineEdit()->palette().color(QPalette::Base),
+              form.LogGrid->palette().color(QPalette::Base));
     EXPECT_EQ(shownDescriptions(), QStringList({"δώρο"}));
 }
 

@@ -172,7 +172,7 @@ TEST_F(RangeOperations, CopyOfAPartOfTheRangeHoldsOnlyItsMovements)
     expectViewsBackOnAllMovements();
 }
 
-TEST_F(RangeOperations, CopyWithAStartBeforeTheFirstMovementCopiesAndShowsNothing)
+TEST_F(RangeOperations, CopyWithAStartBeforeTheFirstMovementCopiesNothingAndSaysWhy)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("πριν"));
     answerDialog(enterRange(QStringLiteral("1/1/2024"), QStringLiteral("5/3/2024")));
@@ -180,7 +180,8 @@ TEST_F(RangeOperations, CopyWithAStartBeforeTheFirstMovementCopiesAndShowsNothin
 
     EXPECT_EQ(dialogsShown, 1);
     EXPECT_EQ(clipboardText(), QStringLiteral("πριν"));
-    EXPECT_TRUE(dialogs.questions().empty());
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_TRUE(dialogs.lastQuestion().text.contains(QStringLiteral("από 2/1/2024 έως 5/3/2024")));
     expectViewsBackOnAllMovements();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <QAction>
+#include <QFontInfo>
 #include <QMenu>
 #include <QToolButton>
 
@@ -35,8 +36,9 @@ TEST_F(TableWindow, ShowsTheVisibleFieldsUnderTheirLabels)
     EXPECT_EQ(titles, (QStringList{kDay, kCategory, QStringLiteral("Είσπραξη"),
                                    QStringLiteral("Πληρωμή"), QStringLiteral("Περιγραφή")}));
     EXPECT_EQ(columnTexts(1).first(), QStringLiteral("τρόφιμα"));
-    EXPECT_EQ(form.LogGrid->font().pixelSize(), 11);
-    EXPECT_EQ(form.LogGrid->horizontalHeader()->font().pixelSize(), 12);
+    // The design's 11 and 12 pixels at the usual font, growing with the application's.
+    EXPECT_EQ(QFontInfo(form.LogGrid->font()).pixelSize(), 11);
+    EXPECT_EQ(QFontInfo(form.LogGrid->horizontalHeader()->font()).pixelSize(), 12);
     EXPECT_TRUE(form.LogGrid->horizontalHeader()->font().bold());
     EXPECT_TRUE(form.LogGrid->verticalHeader()->isVisible()); // the record indicator
 }

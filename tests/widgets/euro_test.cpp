@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -115,6 +116,11 @@ TEST_F(EuroFormTest, ShowsItsNameBeforeTheFirstConversion)
 {
     auto form = start();
     EXPECT_EQ(form->LCD->lines(), QStringList{QStringLiteral("Euro Computer")});
+    // Read in Greek, whatever the dots spell.
+    QAccessibleInterface* const display = QAccessible::queryAccessibleInterface(form->LCD);
+    ASSERT_NE(display, nullptr);
+    for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Value})
+        EXPECT_EQ(display->text(text), QStringLiteral("Ευρώ Κομπιούτερ"));
     EXPECT_TRUE(form->rbEuro->isChecked());
     EXPECT_EQ(form->edVal->decimals(), 2);
 }

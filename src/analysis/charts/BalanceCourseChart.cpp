@@ -2,6 +2,8 @@
 
 #include "analysis/charts/ChartAccessible.h"
 #include "analysis/charts/ChartText.h"
+#include "analysis/charts/ChartTheme.h"
+#include "platform/FollowPalette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,23 @@ BalanceCourseChart::BalanceCourseChart(QWidget* parent)
         series->attachAxis(balanceAxis_);
     }
     setChart(chart);
+    // Again whenever the palette changes while the program runs.
+    followPalette(*this, [this] { applyPalette(); });
+}
+
+void BalanceCourseChart::applyPalette()
+{
+    const ChartColours colours = ChartColours::of(palette());
+    applyChartColours(*chart(), colours);
+    const QColor line = visibleOn(kLineColour, colours.background);
+    for (QLineSeries* series : {behind_, ahead_}) {
+        QPen pen = series->pen();
+        pen.setColor(line);
+        series->setPen(pen);
+    }
+    const QColor lowest = visibleOn(kLowestColour, colours.background);
+    lowest_->setColor(lowest);
+    lowest_->setBorderColor(lowest);
 }
 
 void BalanceCourseChart::setCourse(const std::vector<Point>& behind,
@@ -189,7 +208,7 @@ void BalanceCourseChart::paintChart(QPainter& painter, const QRectF& target)
         QFont noteFont = font();
         noteFont.setPixelSize(std::max(1, qRound(noteHeight * 0.45)));
         painter.setFont(noteFont);
-        painter.setPen(Qt::black);
+        painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRectF(target.left(), picture.bottom(), target.width(), noteHeight),
                          Qt::AlignCenter, note_);
     }
@@ -199,6 +218,7 @@ void BalanceCourseChart::paintChart(QPainter& painter, const QRectF& target)
 std::unique_ptr<PaintableChart> BalanceCourseChart::snapshot() const
 {
     auto copy = std::make_unique<BalanceCourseChart>();
+    copy->setPalette(paperPalette());
     copy->setFont(font());
     copy->setRegionalSettings(settings_);
     copy->resize(size());

@@ -51,6 +51,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Background, axes and lines in the palette's colours, the lines visible on them.
+    void applyPalette();
     void fitSceneToView();
     // Labels the months under the plot, every one or every few of them as room allows.
     void labelMonths();

@@ -96,12 +96,15 @@ QSize PieChart3D::minimumSizeHint() const
 
 void PieChart3D::paintChart(QPainter& painter, const QRectF& target)
 {
-    PiePainter(points_, rotation_, settings_, font()).paint(painter, target);
+    // Read at every paint: a palette changed while the program runs repaints the pie.
+    PiePainter(points_, rotation_, settings_, font(), ChartColours::of(palette()))
+        .paint(painter, target);
 }
 
 std::unique_ptr<PaintableChart> PieChart3D::snapshot() const
 {
     auto copy = std::make_unique<PieChart3D>();
+    copy->setPalette(paperPalette());
     copy->setFont(font());
     copy->setRegionalSettings(settings_);
     copy->setPoints(points_);

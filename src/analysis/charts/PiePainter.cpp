@@ -27,9 +27,7 @@ constexpr double kMarkPaddingX = 5;
 constexpr double kMarkPaddingY = 2;
 constexpr double kMarkGap = 3;
 constexpr double kMaxMarkWidthShare = 0.3; // of the picture's width, per side
-const QColor kBackground(Qt::white);
 const QColor kTextColor(0x20, 0x20, 0x20);
-const QColor kLeaderColor(0x70, 0x70, 0x70);
 
 double tiltSine()
 {
@@ -252,19 +250,21 @@ QRectF markBox(const PieProjection& pie, const Mark& mark, const MarkTexts& text
     return {left, mark.top, width, texts.height()};
 }
 
-void paintLeader(QPainter& painter, const PieProjection& pie, const Mark& mark, const QRectF& box)
+void paintLeader(QPainter& painter, const PieProjection& pie, const Mark& mark, const QRectF& box,
+                 const QColor& leader)
 {
     const double middle = box.center().y();
     const QPointF end(mark.right ? box.left() : box.right(), middle);
-    painter.setPen(QPen(kLeaderColor, 1.0));
+    painter.setPen(QPen(leader, 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(QPolygonF{mark.anchor, leaderBend(pie, mark, middle), end});
 }
 
-void paintMark(QPainter& painter, const Mark& mark, const QRectF& box, const MarkTexts& texts)
+void paintMark(QPainter& painter, const Mark& mark, const QRectF& box, const MarkTexts& texts,
+               const QColor& leader)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kLeaderColor);
+    painter.setBrush(leader);
     painter.drawEllipse(mark.anchor, 1.8, 1.8);
 
     painter.setPen(QPen(QColor(0xb8, 0xb8, 0xb8), 1.0));
@@ -282,15 +282,16 @@ void paintMark(QPainter& painter, const Mark& mark, const QRectF& box, const Mar
 } // namespace
 
 PiePainter::PiePainter(const ChartPoints& points, int rotation, const RegionalSettings& settings,
-                       const QFont& font)
-    : points_(points), rotation_(rotation), settings_(settings), font_(pictureFont(font))
+                       const QFont& font, const ChartColours& colours)
+    : points_(points), rotation_(rotation), settings_(settings), font_(pictureFont(font)),
+      colours_(colours)
 {}
 
 void PiePainter::paint(QPainter& painter, const QRectF& rect) const
 {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.fillRect(rect, kBackground);
+    painter.fillRect(rect, colours_.background);
 
     const QList<PieSlice> slices = layOutSlices(points_, rotation_);
     if (slices.isEmpty()) {
@@ -323,13 +324,13 @@ void PiePainter::paint(QPainter& painter, const QRectF& rect) const
     // Leaders go under the pie, so that one whose mark had to move far seems to pass
     // behind it rather than across it.
     for (qsizetype i = 0; i < marks.size(); ++i)
-        paintLeader(painter, pie, marks[i], boxes[i]);
+        paintLeader(painter, pie, marks[i], boxes[i], colours_.leader);
     // Without exploded slices no rim band overlaps another, nor any top: drawing every
     // rim first and every top after it is a correct back-to-front order.
     paintRims(painter, pie, slices);
     paintTops(painter, pie, slices);
     for (qsizetype i = 0; i < marks.size(); ++i)
-        paintMark(painter, marks[i], boxes[i], texts);
+        paintMark(painter, marks[i], boxes[i], texts, colours_.leader);
     painter.restore();
 }
 

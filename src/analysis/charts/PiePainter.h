@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/charts/ChartPoint.h"
+#include "analysis/charts/ChartTheme.h"
 #include "data/RegionalSettings.h"
 
 #include <QFont>
@@ -15,8 +16,10 @@ namespace tamisko {
 class PiePainter final
 {
 public:
+    // The background and the leaders to the marks take the colours given; the marks are
+    // dark on light boxes, readable on any background.
     PiePainter(const ChartPoints& points, int rotation, const RegionalSettings& settings,
-               const QFont& font);
+               const QFont& font, const ChartColours& colours);
 
     // Fills rect with the background, then draws the pie and its marks inside it.
     void paint(QPainter& painter, const QRectF& rect) const;
@@ -26,6 +29,7 @@ private:
     int rotation_;
     const RegionalSettings& settings_;
     QFont font_;
+    ChartColours colours_;
 };
 
 } // namespace tamisko

@@ -2,6 +2,8 @@
 
 #include "analysis/charts/ChartAccessible.h"
 #include "analysis/charts/ChartText.h"
+#include "analysis/charts/ChartTheme.h"
+#include "platform/FollowPalette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +20,15 @@ namespace tamisko {
 namespace {
 
 const QColor kBarColor(0xd6, 0x27, 0x28);
-const QColor kGridColor(0xe4, 0xe4, 0xe4);
-const QColor kMarkColor(0x30, 0x30, 0x30);
 constexpr double kBarWidth = 0.7; // of the space of one bar
 constexpr double kMarkGap = 3;
 constexpr double kLabelGap = 5;
 constexpr double kWheelPanShare = 0.1; // of the plot width per wheel notch
 constexpr double kWheelZoomFactor = 1.25;
 
-// A range from zero that holds every value, with room for the marks and round ticks.
-ValueScale niceScale(const QBarSet& bars)
+// A range from zero that holds every value, with room for the marks and round ticks, at
+// most `steps` of them (six when there is room).
+ValueScale niceScale(const QBarSet& bars, int steps)
 {
     double low = 0;
     double high = 0;
@@ -42,7 +43,7 @@ ValueScale niceScale(const QBarSet& bars)
         high += headroom;
     if (low < 0)
         low -= headroom;
-    return tamisko::niceScale(low, high, 6);
+    return tamisko::niceScale(low, high, std::clamp(steps, 1, 6));
 }
 
 } // namespace
@@ -69,8 +70,6 @@ SeriesBarChart::SeriesBarChart(QWidget* parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     chart->setTitleFont(titleFont);
 
-    bars_->setColor(kBarColor);
-    bars_->setBorderColor(kBarColor.darker(130));
     series_->append(bars_);
     series_->setBarWidth(kBarWidth);
     chart->addSeries(series_);
@@ -86,12 +85,23 @@ SeriesBarChart::SeriesBarChart(QWidget* parent)
     connect(positionAxis_, &QValueAxis::rangeChanged, this, [this] { updateLabelSpace(); });
 
     valueAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    valueAxis_->setGridLineColor(kGridColor);
     valueAxis_->setLabelsFont(font());
     chart->addAxis(valueAxis_, Qt::AlignLeft);
     series_->attachAxis(valueAxis_);
+    // Again whenever the palette changes while the program runs.
+    followPalette(*this, [this] { applyPalette(); });
 
     clear();
+}
+
+void SeriesBarChart::applyPalette()
+{
+    const ChartColours colours = ChartColours::of(palette());
+    applyChartColours(*chart(), colours);
+    const QColor bar = visibleOn(kBarColor, colours.background);
+    bars_->setColor(bar);
+    bars_->setBorderColor(bar.darker(130));
+    viewport()->update();
 }
 
 void SeriesBarChart::setRegionalSettings(RegionalSettings settings)
@@ -176,6 +186,7 @@ void SeriesBarChart::paintChart(QPainter& painter, const QRectF& target)
 std::unique_ptr<PaintableChart> SeriesBarChart::snapshot() const
 {
     auto copy = std::make_unique<SeriesBarChart>();
+    copy->setPalette(paperPalette());
     copy->setFont(font());
     copy->setRegionalSettings(settings_);
     copy->resize(size());
@@ -213,9 +224,19 @@ void SeriesBarChart::zoomToBars(double first, double last)
     chart()->layout()->activate();
 }
 
+int SeriesBarChart::valueAxisSteps() const
+{
+    // As many ticks as their labels have room for: a label squeezed between its
+    // neighbours would be cut to "…".
+    const double plotHeight = chart()->plotArea().height();
+    const double labelHeight = QFontMetricsF(valueAxis_->labelsFont()).height();
+    return plotHeight > 0 ? static_cast<int>(plotHeight / (1.5 * labelHeight)) : 6;
+}
+
 void SeriesBarChart::updateValueAxis()
 {
-    labelValueAxis(*valueAxis_, niceScale(*bars_), settings_);
+    valueSteps_ = valueAxisSteps();
+    labelValueAxis(*valueAxis_, niceScale(*bars_, valueSteps_), settings_);
 }
 
 SeriesBarChart::VisibleRange SeriesBarChart::visibleRange() const
@@ -300,7 +321,7 @@ void SeriesBarChart::drawValueMarks(QPainter& painter, const VisibleRange& range
     const QFontMetricsF metrics(painter.font());
     const QRectF plot = chart()->plotArea();
     painter.setClipRect(plot);
-    painter.setPen(kMarkColor);
+    painter.setPen(palette().color(QPalette::Text));
     const int first = std::max(0, static_cast<int>(std::ceil(range.first - 0.5)));
     const int last = std::min(bars_->count() - 1, static_cast<int>(std::floor(range.last + 0.5)));
     for (int i = first; i <= last; ++i) {
@@ -339,6 +360,8 @@ void SeriesBarChart::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
     updateLabelSpace();
+    if (valueAxisSteps() != valueSteps_)
+        updateValueAxis();
 }
 
 void SeriesBarChart::mousePressEvent(QMouseEvent* event)

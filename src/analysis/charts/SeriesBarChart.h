@@ -66,11 +66,15 @@ private:
     };
 
     VisibleRange visibleRange() const;
+    // Background, axes, grid and marks in the palette's colours, the bars visible on them.
+    void applyPalette();
     // Lays the scene out at the view's size, which the view does only once it is shown.
     void fitSceneToView();
     // Zooms to the bars from first to last (bar indices, fractions allowed).
     void zoomToBars(double first, double last);
     void panBy(double pixels);
+    // The most steps the value axis has room for at the plot's height.
+    int valueAxisSteps() const;
     void updateValueAxis();
     void updateLabelSpace();
     double widestLabelWidth(const QFontMetricsF& metrics) const;
@@ -85,6 +89,8 @@ private:
     qsizetype widestLabel_ = -1;
     QCategoryAxis* valueAxis_;
     bool verticalLabels_ = false;
+    // How many steps the value axis was last laid out with.
+    int valueSteps_ = -1;
     std::optional<QPoint> panFrom_;
     mutable std::optional<ChartReading> reading_;
 };

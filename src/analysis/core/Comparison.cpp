@@ -250,13 +250,21 @@ std::string NoMovementLine(const Request& request, const RegionalSettings& setti
     // range holds nothing, without a start it reaches back to the first movement.
     const bool hasStart = request.startDate != 0;
     const bool hasEnd = request.endDate != 0;
+    std::string line;
     if (hasStart && hasEnd)
-        return cp("Δεν υπάρχει καμία κίνηση στην περίοδο από ") +
+        line = cp("Δεν υπάρχει καμία κίνηση στην περίοδο από ") +
                dateText(request.startDate, settings) + cp(" μέχρι ") +
                dateText(request.endDate, settings) + '.';
-    if (hasEnd)
-        return cp("Δεν υπάρχει καμία κίνηση μέχρι ") + dateText(request.endDate, settings) + '.';
-    return cp("Δεν υπάρχει καμία κίνηση στην περίοδο.");
+    else if (hasEnd)
+        line = cp("Δεν υπάρχει καμία κίνηση μέχρι ") + dateText(request.endDate, settings) + '.';
+    else
+        line = cp("Δεν υπάρχει καμία κίνηση στην περίοδο.");
+    // Where the movements are, so that the next period can be chosen among them.
+    if (request.logFirstDate != 0 && request.logLastDate != 0)
+        line += cp(" Οι κινήσεις του αρχείου είναι από ") +
+                dateText(request.logFirstDate, settings) + cp(" μέχρι ") +
+                dateText(request.logLastDate, settings) + '.';
+    return line;
 }
 
 std::vector<std::string> StatisticsLines(const Outcome& outcome, const Request& request,

@@ -57,7 +57,8 @@ std::vector<std::string> StatisticsLines(const Outcome& outcome, const Request& 
                                          const RegionalSettings& settings);
 
 // "Δεν υπάρχει καμία κίνηση στην περίοδο από START μέχρι END." (cp1253), naming only the
-// dates the fields hold: an empty field (day 0) is no date.
+// dates the fields hold: an empty field (day 0) is no date; followed, on the same line, by
+// "Οι κινήσεις του αρχείου είναι από FIRST μέχρι LAST." when the log's dates are known.
 std::string NoMovementLine(const Request& request, const RegionalSettings& settings);
 
 // A field's label in full, unique among the results' columns ("Ποσοστό εισπράξεων" for
