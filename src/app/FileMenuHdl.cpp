@@ -247,6 +247,7 @@ void FileMenuHandler::UpdateRecentMenu()
         return;
     while (recentList_.size() > maxList_)
         recentList_.removeLast();
+    emit recentListChanged();
     if (!enableMenuList_)
         return;
     if (!listSeparator_) {

@@ -116,6 +116,10 @@ public:
     // The path made absolute with "." and ".." resolved; symbolic links stay as named.
     static QString ExpandLongPath(const QString& path);
 
+signals:
+    // The recent-file list changed (read, added to, reordered or cut).
+    void recentListChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,6 +4,7 @@
 #include "app/FileMenuHdl.h"
 #include "app/ProtectionUpgrade.h"
 #include "app/RecoveryCopies.h"
+#include "app/StartPage.h"
 #include "data/Backups.h"
 #include "data/DayNumber.h"
 #include "data/DocumentFile.h"
@@ -14,6 +15,7 @@
 #include "data/TableUtils.h"
 #include "platform/Child.h"
 #include "platform/db/PendingRecord.h"
+#include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
 #include "platform/LayoutMnemonics.h"
@@ -37,6 +39,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
@@ -169,7 +172,7 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
       Open(newAction(QStringLiteral("Άνοι&γμα"), 7, QKeySequence(Qt::CTRL | Qt::Key_O))),
       Save(newAction(QStringLiteral("&Αποθήκευση"), 11, QKeySequence(Qt::CTRL | Qt::Key_S))),
       SaveAs(newAction(QStringLiteral("Αποθήκευση &ως..."), 12)),
-      New(newAction(QStringLiteral("&Νέο αρχείο"), 14)),
+      New(newAction(QStringLiteral("&Νέο αρχείο"), 14, QKeySequence(Qt::CTRL | Qt::Key_N))),
       Kinisis(newAction(QStringLiteral("&Κινήσεις"), 8, Qt::Key_F5, 20)),
       Sigrisis(newAction(QStringLiteral("&Συγκρίσεις"), 13, Qt::Key_F7, 40)),
       Diaxronika(newAction(QStringLiteral("&Διαχρονικά"), 2, Qt::Key_F8, 50)),
@@ -281,6 +284,7 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
     setCentralWidget(central);
 
     setUpFileMenuHandler();
+    createStartPage();
 
     Timer.setInterval(kHighlightMilliseconds);
     connect(&Timer, &QTimer::timeout, this, &MainForm::TimerTimer);
@@ -300,7 +304,11 @@ MainForm::MainForm(const RegionalSettings& settings, QWidget* parent)
 
     Placement.setIniFileName(GetIniFileName());
     setMinimumSize(kMinimumSize);
-    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+    // The designed size at the designed font, larger with a larger one (and never larger
+    // than the screen: setVisible).
+    const DesignMetrics design;
+    resize(design(kClientSize.width()),
+           design(kClientSize.height()) + menuBar()->sizeHint().height());
 }
 
 MainForm::~MainForm()
@@ -427,6 +435,29 @@ void MainForm::setUpDisplay()
     LCD->setNoOfLines(1);
     LCD->setNoOfChars(12);
     LCD->setLines({QStringLiteral(" Tamisko 1.3")});
+    // The dots hold no Greek letters; a screen reader reads the banner in Greek.
+    LCD->setAccessibleName(QStringLiteral("Οι ταμίσκες μου, έκδοση 1.3"));
+}
+
+void MainForm::createStartPage()
+{
+    startPage_ = new StartPage({New, Open, [this] { importFromBank(); },
+                                [this](int index) {
+                                    FMH->OpenRecentFile(index);
+                                }},
+                               clientArea_);
+    connect(FMH, &FileMenuHandler::recentListChanged, startPage_,
+            [this] { startPage_->setRecentFiles(FMH->RecentList()); });
+}
+
+void MainForm::importFromBank()
+{
+    if (FMH->FileName().isEmpty()) {
+        FMH->NewFile();
+        if (FMH->FileName().isEmpty())
+            return;
+    }
+    ImportMovementsExecute();
 }
 
 void MainForm::setUpFileMenuHandler()
@@ -493,10 +524,46 @@ void MainForm::installPasswordPrompt()
 {
     data_->setPasswordPrompt([this](std::string& password) {
         passwordAsked_ = true;
+        const QString prompt =
+            passwordAttempt_ <= 1
+                ? QStringLiteral("Εισαγωγή κωδικού:")
+                : QStringLiteral("Ο κωδικός ήταν λάθος. Εισαγωγή κωδικού (προσπάθεια %1 από %2):")
+                      .arg(passwordAttempt_)
+                      .arg(kPasswordAttempts);
         return DialogService::instance().askPassword(
-            password,
-            {kPasswordHelpContext, QStringLiteral("Εισαγωγή κωδικού:"), QStringLiteral("Κωδικός")});
+            password, {kPasswordHelpContext, prompt, QStringLiteral("Κωδικός")});
     });
+}
+
+void MainForm::openAskingAgainForThePassword(const std::string& file)
+{
+    struct FirstAttemptAgain final
+    {
+        int& attempt;
+        ~FirstAttemptAgain() { attempt = 1; }
+    } const reset{passwordAttempt_};
+    for (passwordAttempt_ = 1;; ++passwordAttempt_) {
+        passwordAsked_ = false;
+        try {
+            data_->OpenDocument(file);
+            return;
+        } catch (const SilentAbort&) {
+            throw;
+        } catch (const EmptyFileError&) {
+            throw;
+        } catch (const NewerFormatError&) {
+            throw;
+        } catch (const FileSystemError&) {
+            throw;
+        } catch (const UnsupportedProtectionError&) {
+            throw;
+        } catch (const std::exception&) {
+            // A wrong password, or under the old form a file that reads as damaged with
+            // it: the user may simply have mistyped.
+            if (!passwordAsked_ || passwordAttempt_ >= kPasswordAttempts)
+                throw;
+        }
+    }
 }
 
 void MainForm::markModified()
@@ -626,8 +693,7 @@ bool MainForm::FMHOpen(const QString& Filename)
         ReleaseAnalysisWindows();
         if (!data_)
             return false;
-        passwordAsked_ = false;
-        data_->OpenDocument(fileNameBytes(Filename));
+        openAskingAgainForThePassword(fileNameBytes(Filename));
         EnableAllActions();
         safety_->opened(Filename, access, data_->fileFingerprint());
         FMH->setReadOnly(access == BookAccess::ReadOnly);
@@ -726,6 +792,8 @@ bool MainForm::FMHSave(const QString& Filename)
 
 void MainForm::FMHNewFormCaption(const QString& FileName)
 {
+    // A book is open from now on: the document windows take the client area.
+    startPage_->hide();
     const std::string name = FileNameWithoutExt(fileNameBytes(FileName));
     const bool readOnly = FMH->ReadOnly();
     setWindowTitle(kTitle + QStringLiteral(" - ") + QFile::decodeName(name.c_str()) +
@@ -1087,11 +1155,36 @@ void MainForm::setVisible(bool visible)
 {
     if (visible && !placementRestored_) {
         placementRestored_ = true;
-        if (!Placement.restore(*this))
+        if (!Placement.restore(*this)) {
+            // The designed size, unless the screen is smaller (a large scale factor).
+            if (const QScreen* const where = screen()) {
+                const QSize room = where->availableGeometry().size() - QSize(16, 48);
+                resize(size().boundedTo(room).expandedTo(minimumSize()));
+            }
             CentreOnScreen(*this);
+        }
     }
     // The file menu handler's start-up runs on the show event, after the placement.
     QMainWindow::setVisible(visible);
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    arrangeToolbars();
+}
+
+void MainForm::arrangeToolbars()
+{
+    if (!MainToolbar || !DisplayWindow)
+        return;
+    const int needed = MainToolbar->sizeHint().width() + DisplayWindow->sizeHint().width();
+    const bool ownRow = toolBarBreak(DisplayWindow);
+    const bool fits = width() >= needed;
+    if (fits && ownRow)
+        removeToolBarBreak(DisplayWindow);
+    else if (!fits && !ownRow)
+        insertToolBarBreak(DisplayWindow);
 }
 
 void MainForm::closeEvent(QCloseEvent* event)

@@ -27,6 +27,7 @@ class ProtectionUpgrade;
 class DotMatrixDisplay;
 class EuroForm;
 class FileMenuHandler;
+class StartPage;
 struct RecoveryCopy;
 
 // The document windows of the client area. The main window creates each through the
@@ -63,6 +64,7 @@ public:
     static constexpr auto kBalanceChangedEvent = static_cast<QEvent::Type>(MSG_BALANCE_CHANGED);
     static constexpr auto kDataModifiedEvent = static_cast<QEvent::Type>(MSG_DATA_MODIFIED);
     static constexpr int kHighlightMilliseconds = 6000;
+    static constexpr int kPasswordAttempts = 3;
     static const QColor kDisplayColour;
     static const QColor kDisplayPixelOff;
     static const QColor kHighlightColour;
@@ -91,6 +93,8 @@ public:
     // Null until the window's first use (and again after an analysis window's release).
     QWidget* documentWindow(DocumentWindow window) const;
     QWidget* clientArea() const { return clientArea_; }
+    // What the client area shows until a book is open.
+    StartPage* startPage() const { return startPage_; }
 
     // DocumentNotifier
     void sendDataModified() override;
@@ -209,15 +213,25 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* newAction(const QString& caption, int image, QKeySequence shortcut = {},
                        int helpContext = 0);
     void createMenus();
     void createToolbars();
+    void createStartPage();
+    // The display on a row of its own when the window is too narrow for both toolbars,
+    // so that no button goes into an overflow menu.
+    void arrangeToolbars();
+    // The start page's import: into the open book, or into a new one.
+    void importFromBank();
     void setUpDisplay();
     void setUpFileMenuHandler();
     void installPasswordPrompt();
+    // Opens the book, asking for its password again after a wrong one, up to
+    // kPasswordAttempts times in all; the last failure is thrown.
+    void openAskingAgainForThePassword(const std::string& file);
     // Sets the document's password in its form, deriving the modern key under a wait
     // cursor, as a step of the history when the user changes it; false (and said why)
     // when it could not be done.
@@ -247,6 +261,7 @@ private:
     DataMod* data_ = nullptr;
     EuroForm* euroForm_ = nullptr;
     QWidget* clientArea_ = nullptr;
+    StartPage* startPage_ = nullptr;
     std::array<WindowFactory, kDocumentWindowCount> factories_;
     std::array<QPointer<QWidget>, kDocumentWindowCount> windows_;
     WindowCommand newMovement_;
@@ -260,8 +275,9 @@ private:
     bool placementRestored_ = false;
     std::unique_ptr<BookSafety> safety_;
     std::unique_ptr<ProtectionUpgrade> upgrade_;
-    // Whether the document being opened asked for its password.
+    // Whether the document being opened asked for its password, and how many times.
     bool passwordAsked_ = false;
+    int passwordAttempt_ = 1;
 };
 
 } // namespace tamisko

@@ -2,6 +2,7 @@
 #include "app/MainFrm.h"
 #include "app/QtDialogService.h"
 #include "data/DataMdl.h"
+#include "platform/Contrast.h"
 #include "platform/GreekQtTranslator.h"
 #include "platform/Help.h"
 #include "platform/SystemLocale.h"
@@ -14,6 +15,7 @@
 #include <malloc.h>
 #include <optional>
 #include <QApplication>
+#include <QStyle>
 #include <QTimer>
 
 using namespace tamisko;
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     Q_INIT_RESOURCE(tamisko);
     QApplication app(argc, argv);
+    // The chosen style, with focus frames that can be seen on any palette.
+    QApplication::setStyle(new contrast::FocusFrameStyle(QApplication::style()->name()));
     GreekQtTranslator translator;
     QApplication::installTranslator(&translator);
     QtDialogService dialogs;

@@ -1,6 +1,7 @@
 #include "app/DocumentWindows.h"
 #include "app/FileMenuHdl.h"
 #include "app/MainFrm.h"
+#include "app/StartPage.h"
 #include "data/Format.h"
 #include "platform/Child.h"
 #include "platform/ProfileFile.h"
@@ -14,16 +15,19 @@
 #include "views/PinakasFrm.h"
 #include "widgets/DotMatrixDisplay.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -112,6 +116,11 @@ TEST_F(MainFormTest, StartsWithoutDocumentAndEnablesEveryActionAtNew)
     }
     EXPECT_EQ(form->windowTitle(), u"Οι ταμίσκες μου"_s);
     EXPECT_EQ(lcdText(), u" Tamisko 1.3"_s);
+    // A screen reader reads the banner in Greek, as its name and as its value.
+    QAccessibleInterface* const banner = QAccessible::queryAccessibleInterface(form->LCD);
+    ASSERT_NE(banner, nullptr);
+    for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Value})
+        EXPECT_EQ(banner->text(text), u"Οι ταμίσκες μου, έκδοση 1.3"_s);
 
     form->New->trigger();
 
@@ -258,7 +267,8 @@ TEST_F(MainFormTest, AnOpenThatDoesNotHappenLeavesTheBookAndSaysWhyInGreek)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.answerFile(c.path);
-        if (c.password)
+        // A wrong password is asked again, up to three times in all.
+        for (int attempt = 0; c.password && attempt < MainForm::kPasswordAttempts; ++attempt)
             dialogs.answerPassword(*c.password);
         const size_t asked = dialogs.questions().size();
         form->Open->trigger();
@@ -462,12 +472,166 @@ TEST_F(MainFormTest, AWrongPasswordOfAModernBookSaysItMayHaveBeenAltered)
 
     form->New->trigger();
     dialogs.answerFile(book);
-    dialogs.answerPassword("lathos");
+    for (int attempt = 0; attempt < MainForm::kPasswordAttempts; ++attempt)
+        dialogs.answerPassword("lathos");
     form->Open->trigger();
     const MessageRequest& message = dialogs.lastQuestion().message();
     EXPECT_EQ(message.caption, u"Πρόβλημα"_s);
     EXPECT_EQ(message.text, u"Ο κωδικός είναι λάθος ή το αρχείο %1 έχει αλλοιωθεί."_s.arg(book));
     EXPECT_TRUE(data.DocumentPassword.empty());
+}
+
+// A mistyped password is asked for again, saying so, up to three times; the right one at
+// any of them opens the book, in either form of protection.
+TEST_F(MainFormTest, AWrongPasswordIsAskedAgainUpToThreeTimes)
+{
+    const std::string right = "δοκιμή"; // UTF-8, as the dialogs give it
+    const QString legacy = dir.filePath(u"legacy.tmk"_s);
+    QFile::copy(QStringLiteral(TAMISKO_SAMPLES_DIR "/household-2021-2023-protected.tmk"), legacy);
+    form->New->trigger();
+    data.setPassword(right, ProtectionForm::Modern);
+    const QString modern = dir.filePath(u"modern.tmk"_s);
+    dialogs.answerFile(modern);
+    form->SaveAs->trigger();
+    ASSERT_EQ(markerOf(modern), '+');
+
+    struct Case
+    {
+        const char* what;
+        QString book;
+        std::vector<std::string> answers; // empty string: the prompt is cancelled
+        bool opens;
+        int messages;
+    };
+    const Case cases[] = {
+        {"legacy, right at the second", legacy, {"lathos", right}, true, 0},
+        {"modern, right at the third", modern, {"lathos", "allo", right}, true, 0},
+        {"modern, cancelled at the second", modern, {"lathos", ""}, false, 0},
+        {"legacy, three wrong", legacy, {"a", "b", "c"}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->New->trigger();
+        dialogs.clear();
+        dialogs.answerFile(c.book);
+        for (const std::string& answer : c.answers) {
+            if (answer.empty())
+                dialogs.answerCancel();
+            else
+                dialogs.answerPassword(answer);
+        }
+        form->Open->trigger();
+
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+        QStringList prompts;
+        int messages = 0;
+        for (const auto& question : dialogs.questions()) {
+            if (question.kind == Kind::PasswordEntry)
+                prompts << question.text;
+            messages += question.kind == Kind::Message;
+        }
+        ASSERT_EQ(prompts.size(), static_cast<qsizetype>(c.answers.size()));
+        EXPECT_EQ(prompts.front(), u"Εισαγωγή κωδικού:"_s);
+        for (qsizetype i = 1; i < prompts.size(); ++i) {
+            EXPECT_EQ(
+                prompts[i],
+                u"Ο κωδικός ήταν λάθος. Εισαγωγή κωδικού (προσπάθεια %1 από 3):"_s.arg(i + 1));
+        }
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(form->FMH->FileName(), c.opens ? c.book : u"Νέες ταμίσκες.tmk"_s);
+        EXPECT_EQ(data.DocumentPassword, c.opens ? right : std::string());
+    }
+    // The next book's prompt starts afresh.
+    form->New->trigger();
+    dialogs.clear();
+    dialogs.answerFile(legacy);
+    dialogs.answerPassword(right);
+    form->Open->trigger();
+    EXPECT_EQ(dialogs.lastQuestion().text, u"Εισαγωγή κωδικού:"_s);
+    EXPECT_EQ(form->FMH->FileName(), legacy);
+}
+
+// Until a book is open the client area offers the ways to one, each saying its shortcut,
+// and the recent books; nothing of it is modal, so the window closes as usual.
+TEST_F(MainFormTest, TheStartPageOffersNewOpenTheRecentBooksAndTheImport)
+{
+    const QString recent = copyOfSample(u"πρόσφατο.tmk"_s);
+    {
+        ProfileFile profile(iniPath());
+        profile.writeString(u"RecentFiles"_s, u"File0"_s, recent);
+        profile.writeString(u"RecentFiles"_s, u"File1"_s, dir.filePath(u"gone.tmk"_s));
+    }
+    QWidget* importWindow = nullptr;
+    form->setWindowFactory(DocumentWindow::Import, [&](QWidget* clientArea) {
+        importWindow = new QWidget(clientArea);
+        return importWindow;
+    });
+    int imports = 0;
+    form->setImportCommand([&](QWidget&) { ++imports; });
+    form->show();
+    StartPage* const page = form->startPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->geometry(), form->clientArea()->rect());
+    EXPECT_EQ(page->btnNew->text(), u"Νέο αρχείο (Ctrl+N)"_s);
+    EXPECT_EQ(page->btnOpen->text(), u"Άνοιγμα (Ctrl+O)"_s);
+    EXPECT_EQ(page->btnImport->text(), u"Εισαγωγή από τράπεζα"_s);
+    EXPECT_EQ(form->New->shortcut(), QKeySequence(u"Ctrl+N"_s));
+    // Only the books that still exist, as in the file menu.
+    ASSERT_EQ(page->recentButtons().size(), 1);
+    EXPECT_EQ(page->recentButtons()[0]->text(), u"πρόσφατο"_s);
+    for (QPushButton* button : {page->btnNew, page->btnOpen, page->btnImport})
+        EXPECT_TRUE(button->isEnabled() && button->focusPolicy() & Qt::TabFocus);
+
+    // A recent book opens from the page, and the page makes way for the book.
+    page->recentButtons()[0]->click();
+    EXPECT_EQ(form->FMH->FileName(), recent);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(imports, 0);
+
+    // Not the book the window above holds open (and locked).
+    const QString another = copyOfSample(u"άλλο.tmk"_s);
+    struct Case
+    {
+        const char* what;
+        std::function<void(MainForm&)> use;
+        QString fileName;
+        int imports;
+    };
+    const Case cases[] = {
+        {"New", [](MainForm& f) { f.startPage()->btnNew->click(); }, u"Νέες ταμίσκες.tmk"_s, 0},
+        {"Ctrl+N", [](MainForm& f) { QTest::keyClick(&f, Qt::Key_N, Qt::ControlModifier); },
+         u"Νέες ταμίσκες.tmk"_s, 0},
+        {"Open",
+         [&](MainForm& f) {
+             dialogs.answerFile(another);
+             f.startPage()->btnOpen->click();
+         },
+         another, 0},
+        // The import goes into a new book.
+        {"import", [](MainForm& f) { f.startPage()->btnImport->click(); }, u"Νέες ταμίσκες.tmk"_s,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainForm fresh(settingsWith(2));
+        DataMod freshData;
+        fresh.setDataModule(freshData);
+        fresh.FMH->ProfileDir = dir.path() + u'/';
+        fresh.FMH->Arguments = {u"tamisko"_s};
+        fresh.Placement.setIniFileName(iniPath());
+        fresh.setWindowFactory(DocumentWindow::Import,
+                               [](QWidget* clientArea) { return new QWidget(clientArea); });
+        imports = 0;
+        fresh.setImportCommand([&](QWidget&) { ++imports; });
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
+        c.use(fresh);
+        EXPECT_EQ(fresh.FMH->FileName(), c.fileName);
+        EXPECT_FALSE(fresh.startPage()->isVisible());
+        EXPECT_EQ(imports, c.imports);
+        EXPECT_TRUE(fresh.close());
+    }
 }
 
 TEST_F(MainFormTest, NewReleasesTheComparisonWindow)
