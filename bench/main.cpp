@@ -520,7 +520,7 @@ void postMovementUnrecorded(benchmark::State& state, Book& b)
 {
     MemTable& log = b.module.LogTable;
     const Variant day = Variant::fromDate(b.module.LastDate);
-    const Variant text = Variant::fromString(bookPassword());
+    const Variant text = Variant::fromString(bookPasswordCp1253());
     for (auto _ : state) {
         b.module.BulkChange([&] {
             log.append();
