@@ -457,8 +457,8 @@ TEST(Schedules, ThePartRoundTripsAndRefusesDamage)
     const std::vector<uint8_t> bytes = encodeSchedules(schedules);
     EXPECT_EQ(decodeSchedules(bytes), schedules);
 
-    std::vector<uint8_t> cut = bytes;
-    cut.pop_back();
+    ASSERT_FALSE(bytes.empty());
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
     std::vector<uint8_t> longer = bytes;
     longer.push_back(0);
     std::vector<uint8_t> newer = bytes;
