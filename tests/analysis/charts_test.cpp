@@ -336,6 +336,48 @@ TEST_F(BarChartTest, ShowsOneRedBarSetWithTheValuesTitleAndLabels)
     EXPECT_EQ(chart.markText(1), QStringLiteral("-30,5"));
 }
 
+// Every mark stays inside the plot: beyond its bar where there is room, inside the
+// tallest bars (which reach the top or the bottom of the plot) where there is not, on
+// wide bars and on bars so narrow that the marks stand upright.
+TEST_F(BarChartTest, MarksStayInsideThePlot)
+{
+    struct Marks final
+    {
+        int inside = 0;
+        int upright = 0;
+    };
+    const auto marksAt = [this](int width, int height) {
+        chart.resize(width, height);
+        QCoreApplication::processEvents();
+        const QRectF plot = chart.chart()->plotArea();
+        Marks marks;
+        for (int i = 0; i < chart.series()->barSets().front()->count(); ++i) {
+            const auto mark = chart.valueMark(i);
+            if (!mark)
+                continue;
+            EXPECT_TRUE(plot.contains(mark->box))
+                << "bar " << i << " at " << width << "x" << height;
+            marks.inside += mark->insideBar;
+            marks.upright += mark->upright;
+        }
+        return marks;
+    };
+    EXPECT_EQ(marksAt(640, 360).inside, 0); // room above the tallest of four bars
+
+    ChartPoints many;
+    for (int i = 0; i < 40; ++i)
+        many.append({QStringLiteral("%1/1/2004").arg(i + 1), (i - 20) * 9.5});
+    many[7].value = 98765.43;
+    many[30].value = -87654.32;
+    chart.showColumn(QStringLiteral("μεγάλα"), many);
+    const Marks marks = marksAt(900, 400);
+    EXPECT_GT(marks.upright, 0);
+    ASSERT_TRUE(chart.valueMark(7) && chart.valueMark(30));
+    EXPECT_TRUE(chart.valueMark(7)->insideBar);
+    EXPECT_TRUE(chart.valueMark(30)->insideBar);
+    EXPECT_EQ(marks.inside, 2);
+}
+
 TEST_F(BarChartTest, ANewColumnReplacesTheOldOne)
 {
     chart.showColumn(QStringLiteral("ΟΤΕ (πλ)"), {{QStringLiteral("1/1/2004"), 7}});

@@ -3,6 +3,7 @@
 #include "analysis/charts/ChartAccessible.h"
 #include "analysis/charts/ChartText.h"
 #include "analysis/charts/ChartTheme.h"
+#include "platform/Contrast.h"
 #include "platform/FollowPalette.h"
 
 #include <algorithm>
@@ -316,34 +317,71 @@ void SeriesBarChart::drawCategoryLabels(QPainter& painter, const VisibleRange& r
     }
 }
 
+std::optional<SeriesBarChart::ValueMark> SeriesBarChart::valueMark(int index) const
+{
+    return valueMark(index, QFontMetricsF(pictureFont(font())), visibleRange().slotWidth);
+}
+
+std::optional<SeriesBarChart::ValueMark>
+SeriesBarChart::valueMark(int index, const QFontMetricsF& metrics, double slotWidth) const
+{
+    const double value = bars_->at(index);
+    const double width = metrics.horizontalAdvance(markText(index));
+    ValueMark mark;
+    QSizeF size(width, metrics.height());
+    if (width + 2 > slotWidth) {
+        // Narrower bars carry no mark until the user zooms in.
+        if (metrics.height() > slotWidth)
+            return std::nullopt;
+        mark.upright = true;
+        size.transpose();
+    }
+    const QRectF plot = chart()->plotArea();
+    const auto scenePoint = [this, index](double y) {
+        return chart()->mapToScene(chart()->mapToPosition(QPointF(index, y), series_));
+    };
+    const QPointF end = scenePoint(value);
+    const bool down = value < 0;
+    const double beyond = down ? end.y() + kMarkGap : end.y() - kMarkGap - size.height();
+    if (beyond >= plot.top() && beyond + size.height() <= plot.bottom()) {
+        mark.box = QRectF(QPointF(end.x() - size.width() / 2, beyond), size);
+        return mark;
+    }
+    // No room beyond the bar: inside it, where the bar is long enough to hold the mark.
+    const double barLength = std::abs(end.y() - scenePoint(0).y());
+    if (barLength < size.height() + 2 * kMarkGap)
+        return std::nullopt;
+    mark.insideBar = true;
+    const double within = down ? end.y() - kMarkGap - size.height() : end.y() + kMarkGap;
+    mark.box = QRectF(QPointF(end.x() - size.width() / 2, within), size);
+    return mark;
+}
+
 void SeriesBarChart::drawValueMarks(QPainter& painter, const VisibleRange& range) const
 {
     const QFontMetricsF metrics(painter.font());
-    const QRectF plot = chart()->plotArea();
-    painter.setClipRect(plot);
-    painter.setPen(palette().color(QPalette::Text));
+    painter.setClipRect(chart()->plotArea());
+    const QColor outside = palette().color(QPalette::Text);
+    const QColor inside =
+        contrast::readableOn(bars_->color(), {Qt::white, Qt::black}, contrast::kText);
     const int first = std::max(0, static_cast<int>(std::ceil(range.first - 0.5)));
     const int last = std::min(bars_->count() - 1, static_cast<int>(std::floor(range.last + 0.5)));
     for (int i = first; i <= last; ++i) {
-        const double value = bars_->at(i);
-        const QString text = markText(i);
-        const double width = metrics.horizontalAdvance(text);
-        const QPointF end = chart()->mapToScene(chart()->mapToPosition(QPointF(i, value), series_));
-        const bool down = value < 0;
-        if (width + 2 <= range.slotWidth) {
-            const double top = down ? end.y() + kMarkGap : end.y() - kMarkGap - metrics.height();
-            painter.drawText(QRectF(end.x() - width / 2, top, width, metrics.height()),
-                             Qt::AlignCenter, text);
-        } else if (metrics.height() <= range.slotWidth) {
-            painter.save();
-            painter.translate(end.x(), end.y() + (down ? kMarkGap : -kMarkGap));
-            painter.rotate(-90);
-            const QRectF box = down ? QRectF(-width, -metrics.height() / 2, width, metrics.height())
-                                    : QRectF(0, -metrics.height() / 2, width, metrics.height());
-            painter.drawText(box, (down ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
-            painter.restore();
+        const std::optional<ValueMark> mark = valueMark(i, metrics, range.slotWidth);
+        if (!mark)
+            continue;
+        painter.setPen(mark->insideBar ? inside : outside);
+        if (!mark->upright) {
+            painter.drawText(mark->box, Qt::AlignCenter, markText(i));
+            continue;
         }
-        // Narrower bars carry no mark until the user zooms in.
+        painter.save();
+        painter.translate(mark->box.center());
+        painter.rotate(-90);
+        const QSizeF size = mark->box.size().transposed();
+        painter.drawText(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size),
+                         Qt::AlignCenter, markText(i));
+        painter.restore();
     }
 }
 

@@ -48,6 +48,18 @@ public:
     // The mark drawn on a bar.
     QString markText(int index) const;
 
+    // Where a bar's mark stands, in scene coordinates: beyond the bar's end, or inside
+    // the bar where the plot has no room beyond it (the tallest bars). Upright marks are
+    // read bottom to top. None where the bar is too narrow for its mark, or the plot too
+    // short for it beyond a bar too short to hold it.
+    struct ValueMark final
+    {
+        QRectF box;
+        bool upright = false;
+        bool insideBar = false;
+    };
+    std::optional<ValueMark> valueMark(int index) const;
+
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +92,8 @@ private:
     double widestLabelWidth(const QFontMetricsF& metrics) const;
     void drawCategoryLabels(QPainter& painter, const VisibleRange& range) const;
     void drawValueMarks(QPainter& painter, const VisibleRange& range) const;
+    std::optional<ValueMark> valueMark(int index, const QFontMetricsF& metrics,
+                                       double slotWidth) const;
 
     RegionalSettings settings_;
     QBarSeries* series_;
