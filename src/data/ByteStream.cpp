@@ -37,7 +37,7 @@ int64_t ByteStream::read(void* buffer, int64_t count)
 void ByteStream::readExact(void* buffer, int64_t count)
 {
     if (read(buffer, count) != count)
-        throw Error("The document ends before its data is complete");
+        throw Error("Το έγγραφο τελειώνει πριν ολοκληρωθούν τα δεδομένα του");
 }
 
 void ByteStream::write(const void* buffer, int64_t count)

@@ -1,5 +1,6 @@
 #include "data/Errors.h"
 
+#include "data/Cp1253.h"
 #include "data/FieldError.h"
 
 namespace tamisko {
@@ -21,16 +22,17 @@ void failField(FieldError::Reason reason, const std::string& fieldLabel)
     const char* pattern = "";
     switch (reason) {
     case FieldError::Reason::Required:
-        pattern = "Field '%s' must have a value";
+        pattern = "Το πεδίο «%s» πρέπει να έχει τιμή";
         break;
     case FieldError::Reason::Invalid:
-        pattern = "Invalid value for field '%s'";
+        pattern = "Μη έγκυρη τιμή στο πεδίο «%s»";
         break;
     case FieldError::Reason::ReadOnly:
-        pattern = "Field %s is read only";
+        pattern = "Το πεδίο «%s» είναι μόνο για ανάγνωση";
         break;
     }
-    throw FieldError(reason, fieldLabel, formatMessage(pattern, fieldLabel));
+    // The label is in the document's code page; the message is UTF-8 throughout.
+    throw FieldError(reason, fieldLabel, formatMessage(pattern, cp1253::messageToUtf8(fieldLabel)));
 }
 
 } // namespace tamisko

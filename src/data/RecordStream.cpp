@@ -68,7 +68,7 @@ private:
         const std::vector<uint8_t>& bytes = stream_.bytes();
         if (!valid_ || bytes.size() - at_ < count) {
             at_ = bytes.size(); // as far as a short read gets
-            throw Error("The document ends before its data is complete");
+            throw Error("Το έγγραφο τελειώνει πριν ολοκληρωθούν τα δεδομένα του");
         }
         const uint8_t* at = bytes.data() + at_;
         at_ += count;
@@ -215,7 +215,7 @@ template<typename Source> Variant readValue(Source& stream)
     default:
         // No writer of documents produces these; meeting one means the bytes are not a
         // record stream (most often: decrypted with a wrong password).
-        throw Error("The document holds an unknown value type (" + std::to_string(type) + ")");
+        throw Error("Το έγγραφο έχει άγνωστο τύπο τιμής (" + std::to_string(type) + ")");
     }
 }
 
@@ -276,7 +276,7 @@ RawValue readRawValue(InPlaceReader& stream)
         break;
     default:
         // As readValue: the bytes are not a record stream.
-        throw Error("The document holds an unknown value type (" + std::to_string(type) + ")");
+        throw Error("Το έγγραφο έχει άγνωστο τύπο τιμής (" + std::to_string(type) + ")");
     }
     return value;
 }
@@ -316,9 +316,15 @@ double numberOf(const RawValue& value)
     }
 }
 
+// Display names are in the document's code page; messages are UTF-8 throughout.
+std::string labelOf(const Field& field)
+{
+    return cp1253::messageToUtf8(field.displayName());
+}
+
 [[noreturn]] void invalidValue(const Field& field)
 {
-    throw Error(formatMessage("Invalid value for field '%s'", field.displayName()));
+    throw Error(formatMessage("Μη έγκυρη τιμή στο πεδίο «%s»", labelOf(field)));
 }
 
 void checkInteger(const Field& field, const RawValue& value, double low, double high)
@@ -338,8 +344,8 @@ void checkText(const Field& field, const RawValue& value)
         invalidValue(field);
     const std::string_view text = value.text;
     if (field.def().size > 0 && text.size() > static_cast<size_t>(field.def().size))
-        throw Error("The text of field '" + field.displayName() + "' is longer than " +
-                    std::to_string(field.def().size) + " characters");
+        throw Error("Το κείμενο του πεδίου «" + labelOf(field) + "» είναι μεγαλύτερο από " +
+                    std::to_string(field.def().size) + " χαρακτήρες");
     // A table, because every text of a document passes here byte by byte.
     static const auto defined = [] {
         std::array<bool, 256> bytes{};
@@ -349,8 +355,8 @@ void checkText(const Field& field, const RawValue& value)
     }();
     for (const char c : text) {
         if (!defined[static_cast<unsigned char>(c)])
-            throw Error("The text of field '" + field.displayName() +
-                        "' holds a character that the Greek code page does not define");
+            throw Error("Το κείμενο του πεδίου «" + labelOf(field) +
+                        "» έχει χαρακτήρα που η ελληνική κωδικοσελίδα δεν ορίζει");
     }
 }
 
@@ -361,7 +367,7 @@ void checkDate(const Field& field, const RawValue& value, bool wholeDay)
     const double day = numberOf(value);
     if (!std::isfinite(day) || (wholeDay && day != std::trunc(day)) ||
         !days::inValidRange(std::floor(day)))
-        throw Error("Field '" + field.displayName() + "' holds no valid date");
+        throw Error("Το πεδίο «" + labelOf(field) + "» δεν έχει έγκυρη ημερομηνία");
 }
 
 // A value of the stream must be one that the field can hold as it is; it is handed on
@@ -371,7 +377,7 @@ StoredValue fitted(const Field& field, const RawValue& value)
 {
     if (isNullOrEmpty(value)) {
         if (field.def().required)
-            throw Error(formatMessage("Field '%s' must have a value", field.displayName()));
+            throw Error(formatMessage("Το πεδίο «%s» πρέπει να έχει τιμή", labelOf(field)));
         return StoredValue::null();
     }
     const auto integer = [&value] {

@@ -22,7 +22,7 @@ std::string_view withoutPrefix(std::string_view rule)
     return rule;
 }
 
-// Parses the rule or says in English why it cannot be used.
+// Parses the rule or says, in words for the user, why it cannot be used.
 std::string parse(std::string_view text, icalrecurrencetype& rule)
 {
     static const bool quiet = [] {
@@ -33,7 +33,7 @@ std::string parse(std::string_view text, icalrecurrencetype& rule)
     (void)quiet;
     const std::string body(withoutPrefix(text));
     if (body.empty())
-        return "the recurrence rule is empty";
+        return "ο κανόνας επανάληψης είναι κενός";
     icalerror_clear_errno();
     rule = icalrecurrencetype_from_string(body.c_str());
     const bool malformed = icalerrno != ICAL_NO_ERROR;
@@ -41,19 +41,21 @@ std::string parse(std::string_view text, icalrecurrencetype& rule)
     if (rule.rscale) {
         std::free(rule.rscale);
         rule.rscale = nullptr;
-        return "the recurrence rule \"" + body + "\" uses RSCALE, which is not supported";
+        return "ο κανόνας επανάληψης «" + body + "» χρησιμοποιεί RSCALE, που δεν υποστηρίζεται";
     }
     if (malformed || rule.freq == ICAL_NO_RECURRENCE)
-        return "the recurrence rule \"" + body + "\" is not a valid RRULE";
+        return "ο κανόνας επανάληψης «" + body + "» δεν είναι έγκυρο RRULE";
     if (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE &&
         rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
-        return "the recurrence rule \"" + body + "\" must repeat DAILY, WEEKLY, MONTHLY or YEARLY";
+        return "ο κανόνας επανάληψης «" + body +
+               "» πρέπει να είναι DAILY, WEEKLY, MONTHLY ή YEARLY";
     if (hasValues(rule.by_hour) || hasValues(rule.by_minute) || hasValues(rule.by_second))
-        return "the recurrence rule \"" + body + "\" names times of day; only whole days are used";
+        return "ο κανόνας επανάληψης «" + body +
+               "» ορίζει ώρες της ημέρας· μετρούν μόνο ολόκληρες ημέρες";
     if (rule.count > 0 && !icaltime_is_null_time(rule.until))
-        return "the recurrence rule \"" + body + "\" has both COUNT and UNTIL";
+        return "ο κανόνας επανάληψης «" + body + "» έχει και COUNT και UNTIL";
     if (rule.interval < 1)
-        return "the recurrence rule \"" + body + "\" has an INTERVAL below 1";
+        return "ο κανόνας επανάληψης «" + body + "» έχει INTERVAL μικρότερο από 1";
     return {};
 }
 
@@ -88,7 +90,7 @@ Recurrence::Recurrence(std::string_view rule, int32_t start)
     if (const std::string problem = parse(rule, rule_->value); !problem.empty())
         throw Error(problem);
     if (!days::inValidRange(start))
-        throw Error("the start date of a recurrence is outside the years 1 to 9999");
+        throw Error("η ημερομηνία έναρξης μιας επανάληψης είναι εκτός των ετών 1 έως 9999");
     // UNTIL with a time of day is taken as its date, as the rule runs over whole days.
     if (!icaltime_is_null_time(rule_->value.until)) {
         rule_->value.until.is_date = 1;

@@ -112,29 +112,29 @@ int32_t shiftedDate(const Schedule& schedule, int32_t ruleDate)
 std::string scheduleProblem(const Schedule& schedule)
 {
     if (schedule.name.empty())
-        return "a schedule needs a name";
+        return "η προγραμματισμένη κίνηση χρειάζεται όνομα";
     if (schedule.name.size() > kScheduleNameSize)
-        return "the schedule name is longer than " + std::to_string(kScheduleNameSize) +
-               " characters";
+        return "το όνομα είναι μεγαλύτερο από " + std::to_string(kScheduleNameSize) + " χαρακτήρες";
     if (schedule.perigrafi.size() > 200)
-        return "the description is longer than 200 characters";
+        return "η περιγραφή είναι μεγαλύτερη από 200 χαρακτήρες";
     for (const auto& amount : {schedule.eispraxi, schedule.pliromi}) {
         if (amount && !std::isfinite(*amount))
-            return "an amount is not a finite number";
+            return "ένα ποσό δεν είναι πεπερασμένος αριθμός";
     }
     if (!days::inValidRange(schedule.start))
-        return "the start date is outside the years 1 to 9999";
+        return "η ημερομηνία έναρξης είναι εκτός των ετών 1 έως 9999";
     if (schedule.ahead < 0 || schedule.ahead > kMaxScheduleAhead)
-        return "ahead must be 0 to " + std::to_string(kMaxScheduleAhead) + " days";
+        return "το ahead πρέπει να είναι από 0 έως " + std::to_string(kMaxScheduleAhead) +
+               " ημέρες";
     if (std::string problem = Recurrence::problemWith(schedule.rule); !problem.empty())
         return problem;
     if (!std::is_sorted(schedule.handledLater.begin(), schedule.handledLater.end()) ||
         std::adjacent_find(schedule.handledLater.begin(), schedule.handledLater.end()) !=
             schedule.handledLater.end())
-        return "the handled occurrences are not in ascending order";
+        return "οι τακτοποιημένες εμφανίσεις δεν είναι σε αύξουσα σειρά";
     for (const auto& [ruleDate, date] : schedule.moved) {
         if (!days::inValidRange(ruleDate) || !days::inValidRange(date))
-            return "a moved occurrence is outside the years 1 to 9999";
+            return "μια μετακινημένη εμφάνιση είναι εκτός των ετών 1 έως 9999";
     }
     return {};
 }

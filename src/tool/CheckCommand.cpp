@@ -16,11 +16,11 @@ int runCheck(const Arguments& arguments, std::ostream& out)
     openDocument(arguments.files[0], password, data);
     const bool hasMovements = !data.LogTable.isEmpty();
     std::ostringstream text;
-    text << "categories: " << data.CatTable.recordCount() << '\n'
-         << "movements: " << data.LogTable.recordCount() << '\n'
-         << "balance: " << formatFixed(data.Balance, 2, '.') << '\n'
-         << "first date: " << (hasMovements ? isoDate(data.FirstDate) : "none") << '\n'
-         << "last date: " << (hasMovements ? isoDate(data.LastDate) : "none") << '\n';
+    text << "κατηγορίες: " << data.CatTable.recordCount() << '\n'
+         << "κινήσεις: " << data.LogTable.recordCount() << '\n'
+         << "υπόλοιπο: " << formatFixed(data.Balance, 2, '.') << '\n'
+         << "πρώτη ημερομηνία: " << (hasMovements ? isoDate(data.FirstDate) : "καμία") << '\n'
+         << "τελευταία ημερομηνία: " << (hasMovements ? isoDate(data.LastDate) : "καμία") << '\n';
     out << text.str();
     return 0;
 }

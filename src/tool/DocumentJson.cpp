@@ -60,34 +60,35 @@ Variant jsonToValue(const Json& value, const Field& field, const Place& place)
     const std::string& name = field.fieldName();
     if (value.is_null()) {
         if (field.def().required)
-            invalid(place, name, "must have a value");
+            invalid(place, name, "πρέπει να έχει τιμή");
         return Variant::null();
     }
     switch (field.dataType()) {
     case FieldType::Date: {
         const auto day = value.is_string() ? parseIsoDate(value.get<std::string>()) : std::nullopt;
         if (!day || !days::inValidRange(*day))
-            invalid(place, name, "expected a date yyyy-mm-dd in the years 1 to 9999");
+            invalid(place, name, "αναμενόταν ημερομηνία εεεε-μμ-ηη στα έτη 1 έως 9999");
         return Variant::fromDate(*day);
     }
     case FieldType::Currency:
         if (!value.is_number())
-            invalid(place, name, "expected a number or null");
+            invalid(place, name, "αναμενόταν αριθμός ή null");
         return Variant::fromDouble(value.get<double>());
     case FieldType::String: {
         if (!value.is_string())
-            invalid(place, name, "expected a text or null");
+            invalid(place, name, "αναμενόταν κείμενο ή null");
         const auto text = cp1253::fromUtf8(value.get<std::string>());
         if (!text)
-            invalid(place, name, "holds characters that the Greek code page cannot represent");
+            invalid(place, name, "έχει χαρακτήρες που η ελληνική κωδικοσελίδα δεν αποδίδει");
         if (text->size() > static_cast<size_t>(field.def().size))
-            invalid(place, name, "longer than " + std::to_string(field.def().size) + " characters");
+            invalid(place, name,
+                    "μεγαλύτερο από " + std::to_string(field.def().size) + " χαρακτήρες");
         return Variant::fromString(*text);
     }
     default:
         if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
             value.get<int64_t>() > INT32_MAX)
-            invalid(place, name, "expected a 32-bit integer");
+            invalid(place, name, "αναμενόταν ακέραιος 32 bit");
         return Variant::fromInt(static_cast<int32_t>(value.get<int64_t>()));
     }
 }
@@ -97,20 +98,20 @@ void tableFromJson(const Json& json, const char* list, MemTable& table,
 {
     const Json& rows = json.at(list);
     if (!rows.is_array())
-        throw Error(std::string(list) + ": expected an array");
+        throw Error(std::string(list) + ": αναμενόταν λίστα");
     for (size_t i = 0; i < rows.size(); ++i) {
         const Place place{list, i};
         const Json& row = rows[i];
         if (!row.is_object())
-            throw Error(std::string(list) + "[" + std::to_string(i) + "]: expected an object");
+            throw Error(std::string(list) + "[" + std::to_string(i) + "]: αναμενόταν αντικείμενο");
         for (const auto& item : row.items()) {
             if (std::find(fieldNames.begin(), fieldNames.end(), item.key()) == fieldNames.end())
-                invalid(place, item.key(), "unknown field");
+                invalid(place, item.key(), "άγνωστο πεδίο");
         }
         table.append();
         for (const std::string& name : fieldNames) {
             if (!row.contains(name))
-                invalid(place, name, "missing");
+                invalid(place, name, "λείπει");
             Field& field = table.fieldByName(name);
             field.setValue(jsonToValue(row.at(name), field, place));
         }
@@ -123,7 +124,7 @@ std::set<int64_t> requireUniqueCategoryNumbers(const Json& categories)
     std::set<int64_t> seen;
     for (size_t i = 0; i < categories.size(); ++i) {
         if (!seen.insert(categories[i].at("CatNum").get<int64_t>()).second)
-            invalid({"categories", i}, "CatNum", "appears twice");
+            invalid({"categories", i}, "CatNum", "υπάρχει δύο φορές");
     }
     return seen;
 }
@@ -190,11 +191,11 @@ Json documentToJson(DocumentTables& tables)
 void documentFromJson(const Json& json, DocumentTables& tables)
 {
     if (!json.is_object() || !json.contains("categories") || !json.contains("movements"))
-        throw Error("expected an object with \"categories\" and \"movements\"");
+        throw Error("αναμενόταν αντικείμενο με \"categories\" και \"movements\"");
     for (const auto& item : json.items()) {
         if (item.key() != "categories" && item.key() != "movements" && item.key() != "schedules" &&
             item.key() != "budgets" && item.key() != "otherParts")
-            throw Error("unknown key \"" + item.key() + "\"");
+            throw Error("άγνωστο κλειδί \"" + item.key() + "\"");
     }
     tableFromJson(json, "categories", tables.categories, CatFieldNames());
     const std::set<int64_t> categoryNumbers = requireUniqueCategoryNumbers(json.at("categories"));
@@ -202,11 +203,11 @@ void documentFromJson(const Json& json, DocumentTables& tables)
     if (json.contains("schedules")) {
         const Json& schedules = json.at("schedules");
         if (!schedules.is_array())
-            throw Error("schedules: expected an array");
+            throw Error("schedules: αναμενόταν λίστα");
         for (size_t i = 0; i < schedules.size(); ++i) {
             Schedule schedule = scheduleFromJson(schedules[i], i);
             if (!categoryNumbers.contains(schedule.catNum))
-                invalid({"schedules", i}, "CatNum", "not the number of a category of the book");
+                invalid({"schedules", i}, "CatNum", "δεν είναι αριθμός κατηγορίας του βιβλίου");
             tables.schedules.push_back(std::move(schedule));
         }
     }

@@ -35,7 +35,7 @@ public:
     const Json& required(const char* key) const
     {
         if (!json_.contains(key))
-            fail(key, "missing");
+            fail(key, "λείπει");
         return json_.at(key);
     }
 
@@ -43,12 +43,12 @@ public:
     {
         const Json& value = required(key);
         if (!value.is_string())
-            fail(key, "expected a text");
+            fail(key, "αναμενόταν κείμενο");
         const auto bytes = cp1253::fromUtf8(value.get<std::string>());
         if (!bytes)
-            fail(key, "holds characters that the Greek code page cannot represent");
+            fail(key, "έχει χαρακτήρες που η ελληνική κωδικοσελίδα δεν αποδίδει");
         if (bytes->size() > maxSize)
-            fail(key, "longer than " + std::to_string(maxSize) + " characters");
+            fail(key, "μεγαλύτερο από " + std::to_string(maxSize) + " χαρακτήρες");
         return *bytes;
     }
 
@@ -57,7 +57,7 @@ public:
         const auto parsed =
             value.is_string() ? parseIsoDate(value.get<std::string>()) : std::nullopt;
         if (!parsed || !days::inValidRange(*parsed))
-            fail(key, "expected a date yyyy-mm-dd in the years 1 to 9999");
+            fail(key, "αναμενόταν ημερομηνία εεεε-μμ-ηη στα έτη 1 έως 9999");
         return static_cast<int32_t>(*parsed);
     }
 
@@ -67,7 +67,7 @@ public:
         if (value.is_null())
             return std::nullopt;
         if (!value.is_number() || !std::isfinite(value.get<double>()))
-            fail(key, "expected a number or null");
+            fail(key, "αναμενόταν αριθμός ή null");
         return value.get<double>();
     }
 
@@ -81,7 +81,7 @@ public:
         std::string known;
         for (const char* name : names)
             known += std::string(known.empty() ? "" : ", ") + "\"" + name + "\"";
-        fail(key, "expected one of " + known);
+        fail(key, "αναμενόταν ένα από τα " + known);
     }
 
     int32_t integer(const char* key) const
@@ -89,7 +89,7 @@ public:
         const Json& value = required(key);
         if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
             value.get<int64_t>() > INT32_MAX)
-            fail(key, "expected a 32-bit integer");
+            fail(key, "αναμενόταν ακέραιος 32 bit");
         return static_cast<int32_t>(value.get<int64_t>());
     }
 
@@ -171,11 +171,11 @@ Schedule scheduleFromJson(const Json& json, size_t index)
 {
     const Reader reader(json, index);
     if (!json.is_object())
-        reader.fail("", "expected an object");
+        reader.fail("", "αναμενόταν αντικείμενο");
     for (const auto& item : json.items()) {
         if (std::none_of(kKeys.begin(), kKeys.end(),
                          [&](const char* key) { return item.key() == key; }))
-            reader.fail(item.key(), "unknown key");
+            reader.fail(item.key(), "άγνωστο κλειδί");
     }
     Schedule schedule;
     schedule.name = reader.text("name", kScheduleNameSize);
@@ -186,7 +186,7 @@ Schedule scheduleFromJson(const Json& json, size_t index)
     schedule.start = reader.day(reader.required("start"), "start");
     const Json& rule = reader.required("rule");
     if (!rule.is_string())
-        reader.fail("rule", "expected a text such as \"FREQ=MONTHLY;BYMONTHDAY=1\"");
+        reader.fail("rule", "αναμενόταν κείμενο όπως \"FREQ=MONTHLY;BYMONTHDAY=1\"");
     schedule.rule = rule.get<std::string>();
     schedule.shift = static_cast<holidays::Shift>(reader.choice("shift", kShiftNames));
     schedule.mode = static_cast<ScheduleMode>(reader.choice("mode", kModeNames));
@@ -196,23 +196,23 @@ Schedule scheduleFromJson(const Json& json, size_t index)
     if (json.contains("handledLater")) {
         const Json& later = json.at("handledLater");
         if (!later.is_array())
-            reader.fail("handledLater", "expected a list of dates");
+            reader.fail("handledLater", "αναμενόταν λίστα ημερομηνιών");
         for (const Json& day : later)
             schedule.handledLater.push_back(reader.day(day, "handledLater"));
     }
     if (json.contains("moved")) {
         const Json& moved = json.at("moved");
         if (!moved.is_array())
-            reader.fail("moved", "expected a list of {\"date\", \"to\"}");
+            reader.fail("moved", "αναμενόταν λίστα από {\"date\", \"to\"}");
         for (const Json& move : moved) {
             if (!move.is_object() || !move.contains("date") || !move.contains("to") ||
                 move.size() != 2)
-                reader.fail("moved", "expected a list of {\"date\", \"to\"}");
+                reader.fail("moved", "αναμενόταν λίστα από {\"date\", \"to\"}");
             if (!schedule.moved
                      .emplace(reader.day(move.at("date"), "moved"),
                               reader.day(move.at("to"), "moved"))
                      .second)
-                reader.fail("moved", "an occurrence is moved twice");
+                reader.fail("moved", "μια εμφάνιση μετακινείται δύο φορές");
         }
     }
     if (const std::string problem = scheduleProblem(schedule); !problem.empty())
@@ -233,21 +233,21 @@ Json otherPartsToJson(const BookExtension& extension)
 void otherPartsFromJson(const Json& json, BookExtension& extension)
 {
     if (!json.is_array())
-        throw Error("otherParts: expected a list of {\"name\", \"hex\"}");
+        throw Error("otherParts: αναμενόταν λίστα από {\"name\", \"hex\"}");
     for (size_t i = 0; i < json.size(); ++i) {
         const std::string where = "otherParts[" + std::to_string(i) + "]";
         const Json& part = json[i];
         if (!part.is_object() || part.size() != 2 || !part.contains("name") ||
             !part.contains("hex") || !part.at("name").is_string() || !part.at("hex").is_string())
-            throw Error(where + ": expected {\"name\", \"hex\"}");
+            throw Error(where + ": αναμενόταν {\"name\", \"hex\"}");
         const std::string name = part.at("name").get<std::string>();
         if (!BookExtension::isValidName(name) || name == kSchedulesPart || name == kBudgetsPart)
-            throw Error(where + ".name: not a name of another part");
+            throw Error(where + ".name: δεν είναι όνομα άλλου μέρους");
         if (extension.find(name))
-            throw Error(where + ".name: appears twice");
+            throw Error(where + ".name: υπάρχει δύο φορές");
         const auto bytes = bytesOfHex(part.at("hex").get<std::string>());
         if (!bytes)
-            throw Error(where + ".hex: expected an even number of hexadecimal digits");
+            throw Error(where + ".hex: αναμενόταν άρτιο πλήθος δεκαεξαδικών ψηφίων");
         extension.set(name, *bytes);
     }
 }

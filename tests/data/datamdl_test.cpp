@@ -489,8 +489,8 @@ TEST_F(DataModTest, EdgeValuesAreRefusedOnEntryOrReopenEqual)
             field.setValue(c.value);
         } catch (const Error& error) {
             EXPECT_TRUE(c.refused) << c.what << ": refused with " << error.what();
-            EXPECT_EQ(error.what(),
-                      formatMessage("Invalid value for field '%s'", field.displayName()))
+            EXPECT_EQ(error.what(), formatMessage("Μη έγκυρη τιμή στο πεδίο «%s»",
+                                                  cp1253::messageToUtf8(field.displayName())))
                 << c.what;
             EXPECT_EQ(table.state(), DataSetState::Insert) << c.what;
             continue;

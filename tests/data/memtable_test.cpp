@@ -73,15 +73,15 @@ TEST_F(MovementTable, WriteFailuresCarryTheToolkitMessages)
                 ThrowsMessage<Error>("Dataset is not in edit mode."));
     log.append();
     EXPECT_THAT([&] { log.setFieldValue("Date", Variant::fromString("tomorrow")); },
-                ThrowsMessage<Error>("Invalid value for field 'Day'"));
+                ThrowsMessage<Error>("Μη έγκυρη τιμή στο πεδίο «Day»"));
     EXPECT_THAT([&] { log.setFieldValue("CatNum", Variant::fromDouble(1e12)); },
-                ThrowsMessage<Error>("Invalid value for field 'CatNum'"));
+                ThrowsMessage<Error>("Μη έγκυρη τιμή στο πεδίο «CatNum»"));
     EXPECT_EQ(log.missingRequiredField(), &log.fieldByName("Date"));
-    EXPECT_THAT([&] { log.post(); }, ThrowsMessage<Error>("Field 'Day' must have a value"));
+    EXPECT_THAT([&] { log.post(); }, ThrowsMessage<Error>("Το πεδίο «Day» πρέπει να έχει τιμή"));
     EXPECT_EQ(log.state(), DataSetState::Insert) << "a failed post keeps the insert pending";
     log.setFieldValue("Date", Variant::fromDate(37987));
     EXPECT_EQ(log.missingRequiredField(), &log.fieldByName("CatNum"));
-    EXPECT_THAT([&] { log.post(); }, ThrowsMessage<Error>("Field 'CatNum' must have a value"));
+    EXPECT_THAT([&] { log.post(); }, ThrowsMessage<Error>("Το πεδίο «CatNum» πρέπει να έχει τιμή"));
     log.setFieldValue("CatNum", Variant::fromInt(0));
     EXPECT_EQ(log.missingRequiredField(), nullptr);
     log.post();
@@ -99,7 +99,7 @@ TEST(MemTableFields, ReadOnlyFieldRefusesWrites)
     table.open();
     table.append();
     EXPECT_THAT([&] { table.setFieldValue("Code", Variant::fromInt(1)); },
-                ThrowsMessage<Error>("Field Code number is read only"));
+                ThrowsMessage<Error>("Το πεδίο «Code number» είναι μόνο για ανάγνωση"));
 }
 
 TEST_F(MovementTable, ValuesAreConvertedToTheFieldType)

@@ -299,7 +299,7 @@ TEST(RecordAppenderStored, ValueOfAFormTheFieldDoesNotKeepIsInvalid)
             ADD_FAILURE() << i << ": appended";
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()),
-                      std::string("Invalid value for field '") + names[i] + "'");
+                      std::string("Μη έγκυρη τιμή στο πεδίο «") + names[i] + "»");
         }
     }
     EXPECT_EQ(table.rowCount(), 0);

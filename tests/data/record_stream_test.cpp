@@ -1,5 +1,4 @@
 #include "data/ByteStream.h"
-#include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/Errors.h"
 #include "data/RecordStream.h"
@@ -245,9 +244,9 @@ TEST_F(RecordStreamTest, StrictReadingRefusesFlawedMovements)
     auto row = [] {
         return Block().count(1).date(37987).integer(14);
     };
-    // Fields are named by their display names, as the table names them.
+    // Fields are named by their display names, as the table names them, in UTF-8.
     const auto quoted = [](std::string_view label) {
-        return "'" + cp1253::fromUtf8OrThrow(label) + "'";
+        return "«" + std::string(label) + "»";
     };
     const std::string day = quoted("Ημέρα");
     const std::string category = quoted("Κατηγορία");
@@ -260,13 +259,13 @@ TEST_F(RecordStreamTest, StrictReadingRefusesFlawedMovements)
         std::string message;
     };
     const Case cases[] = {
-        {"no count", Bytes{0x01, 0x00}, "ends"},
-        {"more records than rows", Block().count(1).bytes, "ends"},
-        {"row cut inside a value", row().raw({0x05, 0x00, 0x00}).bytes, "ends"},
-        {"text cut short", row().null().null().raw({0x12, 0x05, 0x00, 'a'}).bytes, "ends"},
-        {"unknown type byte", row().raw({0x09}).null().null().bytes, "type"},
-        {"type byte 19", row().raw({0x13}).null().null().bytes, "type"},
-        {"type byte above 21", row().raw({0x80}).null().null().bytes, "type"},
+        {"no count", Bytes{0x01, 0x00}, "τελειώνει"},
+        {"more records than rows", Block().count(1).bytes, "τελειώνει"},
+        {"row cut inside a value", row().raw({0x05, 0x00, 0x00}).bytes, "τελειώνει"},
+        {"text cut short", row().null().null().raw({0x12, 0x05, 0x00, 'a'}).bytes, "τελειώνει"},
+        {"unknown type byte", row().raw({0x09}).null().null().bytes, "τύπο"},
+        {"type byte 19", row().raw({0x13}).null().null().bytes, "τύπο"},
+        {"type byte above 21", row().raw({0x80}).null().null().bytes, "τύπο"},
         {"text for an amount", row().text("12").null().null().bytes, receipt},
         {"boolean for an amount", row().raw({0x0B, 0x01}).null().null().bytes, receipt},
         {"amount not a number",

@@ -222,13 +222,13 @@ TEST(Recurrence, RulesThatCannotBeUsedAreRefusedWithTheReason)
         const char* rule;
         const char* reason;
     } cases[] = {
-        {"", "empty"},
-        {"FREQ=FORTNIGHTLY", "not a valid RRULE"},
-        {"BYMONTHDAY=1", "not a valid RRULE"},
-        {"FREQ=HOURLY", "DAILY, WEEKLY, MONTHLY or YEARLY"},
-        {"FREQ=DAILY;BYHOUR=9", "times of day"},
+        {"", "κενός"},
+        {"FREQ=FORTNIGHTLY", "δεν είναι έγκυρο RRULE"},
+        {"BYMONTHDAY=1", "δεν είναι έγκυρο RRULE"},
+        {"FREQ=HOURLY", "DAILY, WEEKLY, MONTHLY ή YEARLY"},
+        {"FREQ=DAILY;BYHOUR=9", "ώρες της ημέρας"},
         {"FREQ=DAILY;COUNT=3;UNTIL=20250101", "RRULE"},
-        {"FREQ=MONTHLY;BYMONTHDAY=40", "not a valid RRULE"},
+        {"FREQ=MONTHLY;BYMONTHDAY=40", "δεν είναι έγκυρο RRULE"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(Recurrence::problemWith(c.rule), HasSubstr(c.reason)) << c.rule;

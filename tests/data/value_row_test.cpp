@@ -175,7 +175,7 @@ TEST(ReadValueRow, RefusesAValueCutShortByTheEndOfTheStream)
                 ReadValueRow(stream, row);
                 ADD_FAILURE() << "read a value from " << cut << " of " << bytes.size() << " bytes";
             } catch (const Error& error) {
-                EXPECT_THAT(error.what(), HasSubstr("ends")) << cut;
+                EXPECT_THAT(error.what(), HasSubstr("τελειώνει")) << cut;
             }
         }
     }

@@ -118,18 +118,18 @@ TEST_F(BudgetToolTest, BadBudgetsAndOptionsAreRefusedWithTheReason)
         std::string message;
     } cases[] = {
         {replaced(R"("CatNum": 18, "kind")", R"("CatNum": 10, "kind")"),
-         "budgets[2].CatNum: the category has a budget line already"},
+         "budgets[2].CatNum: η κατηγορία έχει ήδη γραμμή προϋπολογισμού"},
         {replaced(R"("CatNum": 18, "kind")", R"("CatNum": 99, "kind")"),
-         "budgets[2].CatNum: not the number of a category"},
+         "budgets[2].CatNum: δεν είναι αριθμός κατηγορίας"},
         {replaced(R"("kind": "receipts")", R"("kind": "income")"), "budgets[1].kind"},
         {replaced(R"("from": "2026-01", "monthly": 400.0)",
                   R"("from": "2026-13", "monthly": 400.0)"),
          "budgets[2].from"},
-        {replaced(", 1000.5]", "]"), "budgets[1].months: expected twelve amounts"},
+        {replaced(", 1000.5]", "]"), "budgets[1].months: αναμένονταν δώδεκα ποσά"},
         {replaced(R"("monthly": 100.0)", R"("monthly": 100.001)"),
-         "budgets[0].monthly: expected an amount in whole cents"},
+         "budgets[0].monthly: αναμενόταν ποσό σε ακέραια λεπτά"},
         {replaced(R"("monthly": 100.0)", R"("monthly": -5)"), "budgets[0].monthly"},
-        {replaced(R"("monthly": 100.0, )", ""), "either \"monthly\" or \"months\""},
+        {replaced(R"("monthly": 100.0, )", ""), "ή \"monthly\" ή \"months\""},
         {replaced(R"("carry": true)", R"("carry": "yes")"), "budgets[0].carry"},
     };
     for (const auto& c : cases) {

@@ -114,10 +114,10 @@ TEST_F(ScheduleToolTest, BadSchedulesAndOptionsAreRefusedWithTheReason)
         const char* message;
     } cases[] = {
         {replaced("\"CatNum\": 18, \"Eispraxi\"", "\"CatNum\": 99, \"Eispraxi\""),
-         "schedules[0].CatNum: not the number of a category"},
-        {replaced("FREQ=MONTHLY;BYMONTHDAY=1", "FREQ=HOURLY"), "DAILY, WEEKLY, MONTHLY or YEARLY"},
+         "schedules[0].CatNum: δεν είναι αριθμός κατηγορίας"},
+        {replaced("FREQ=MONTHLY;BYMONTHDAY=1", "FREQ=HOURLY"), "DAILY, WEEKLY, MONTHLY ή YEARLY"},
         {replaced("\"shift\": \"after\"", "\"shift\": \"later\""), "schedules[0].shift"},
-        {replaced("\"ahead\": 5", "\"ahead\": -1"), "ahead must be 0 to 366"},
+        {replaced("\"ahead\": 5", "\"ahead\": -1"), "το ahead πρέπει να είναι από 0 έως 366"},
         {replaced("\"hex\": \"00ff10\"", "\"hex\": \"0g\""), "otherParts[0].hex"},
         {replaced("\"name\": \"notes.v9\"", "\"name\": \"schedules\""), "otherParts[0].name"},
     };

@@ -173,7 +173,7 @@ TEST_F(ToolTest, ReaderMessagesNameFieldsByTheirLabelsInUtf8)
         const ToolRun run = runTool({command, file});
         expectFailure(run, 1, command);
         EXPECT_EQ(run.err, "tamisko-tool: " + file +
-                               ": μη έγκυρο βιβλίο: Invalid value for field 'Είσπραξη'\n")
+                               ": μη έγκυρο βιβλίο: Μη έγκυρη τιμή στο πεδίο «Είσπραξη»\n")
             << command;
     }
 }
@@ -311,8 +311,8 @@ TEST_F(ToolTest, ChecksASampleAndPrintsItsSummary)
     const ToolRun run =
         runTool({"check", kProtectedSample}, {{"TAMISKO_PASSWORD", kSamplePassword}});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "categories: 28\nmovements: 1500\nbalance: -46332.88\n"
-                       "first date: 2021-01-01\nlast date: 2023-12-30\n");
+    EXPECT_EQ(run.out, "κατηγορίες: 28\nκινήσεις: 1500\nυπόλοιπο: -46332.88\n"
+                       "πρώτη ημερομηνία: 2021-01-01\nτελευταία ημερομηνία: 2023-12-30\n");
 }
 
 } // namespace
