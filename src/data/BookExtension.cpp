@@ -33,7 +33,7 @@ uint64_t getLe(const uint8_t* bytes, int size)
 
 [[noreturn]] void damaged(const std::string& why)
 {
-    throw Error("The extension section after the movements " + why);
+    throw Error("Το τμήμα επέκτασης μετά τις κινήσεις " + why);
 }
 
 // The parts area: name length, name, 32-bit length, bytes; names unique and valid.
@@ -45,17 +45,17 @@ BookExtension parseParts(const uint8_t* bytes, size_t size)
     while (at < size) {
         const size_t nameLength = bytes[at++];
         if (nameLength == 0 || size - at < nameLength + 4)
-            damaged("holds a part that is cut short");
+            damaged("έχει ένα μέρος που είναι κομμένο");
         const std::string name(reinterpret_cast<const char*>(bytes + at), nameLength);
         at += nameLength;
         const uint64_t length = getLe(bytes + at, 4);
         at += 4;
         if (length > size - at)
-            damaged("holds a part that is cut short");
+            damaged("έχει ένα μέρος που είναι κομμένο");
         if (!BookExtension::isValidName(name))
-            damaged("holds a part with an invalid name");
+            damaged("έχει ένα μέρος με μη έγκυρο όνομα");
         if (!names.insert(name).second)
-            damaged("holds the part \"" + name + "\" twice");
+            damaged("έχει το μέρος «" + name + "» δύο φορές");
         extension.set(name, std::vector<uint8_t>(bytes + at, bytes + at + length));
         at += length;
     }
@@ -74,7 +74,7 @@ const std::vector<uint8_t>* BookExtension::find(std::string_view name) const
 void BookExtension::set(std::string_view name, std::vector<uint8_t> bytes)
 {
     if (!isValidName(name))
-        throw Error("Invalid name of a book part: \"" + std::string(name) + "\"");
+        throw Error("Μη έγκυρο όνομα μέρους του βιβλίου: «" + std::string(name) + "»");
     const auto part = std::find_if(parts_.begin(), parts_.end(),
                                    [name](const Part& p) { return p.name == name; });
     if (part != parts_.end())
@@ -102,14 +102,15 @@ void WriteBookExtension(ByteStream& stream, const BookExtension& extension)
     std::vector<uint8_t> parts;
     for (const BookExtension::Part& part : extension.parts()) {
         if (part.bytes.size() > UINT32_MAX)
-            throw Error("The book part \"" + part.name + "\" is too large to be saved");
+            throw Error("Το μέρος «" + part.name +
+                        "» του βιβλίου είναι πολύ μεγάλο για να αποθηκευτεί");
         putLe(parts, part.name.size(), 1);
         parts.insert(parts.end(), part.name.begin(), part.name.end());
         putLe(parts, part.bytes.size(), 4);
         parts.insert(parts.end(), part.bytes.begin(), part.bytes.end());
     }
     if (parts.size() > UINT32_MAX)
-        throw Error("The book's extension section is too large to be saved");
+        throw Error("Το τμήμα επέκτασης του βιβλίου είναι πολύ μεγάλο για να αποθηκευτεί");
     std::vector<uint8_t> header(kSignature.begin(), kSignature.end());
     putLe(header, kBookExtensionVersion, 2);
     putLe(header, parts.size(), 4);
@@ -126,23 +127,22 @@ BookExtension ReadBookExtension(ByteStream& stream)
     const uint8_t* tail = stream.bytes().data() + stream.position();
     if (static_cast<size_t>(rest) < kHeaderSize ||
         !std::equal(kSignature.begin(), kSignature.end(), tail))
-        throw Error("The document holds " + std::to_string(rest) +
-                    (rest == 1 ? " byte" : " bytes") +
-                    " after its movements that are not an extension section");
+        throw Error("Το έγγραφο έχει " + std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
+                    " μετά τις κινήσεις του που δεν είναι τμήμα επέκτασης");
     const auto version = static_cast<uint16_t>(getLe(tail + kSignature.size(), 2));
     if (version != kBookExtensionVersion)
-        throw NewerFormatError("The extension section after the movements has version " +
+        throw NewerFormatError("Το τμήμα επέκτασης μετά τις κινήσεις έχει έκδοση " +
                                std::to_string(version) +
-                               ", which this program cannot read (it was written by a newer "
-                               "version)");
+                               ", που αυτό το πρόγραμμα δεν διαβάζει (γράφτηκε από νεότερη "
+                               "έκδοση)");
     const uint64_t length = getLe(tail + kSignature.size() + 2, 4);
     const auto checksum = static_cast<uint32_t>(getLe(tail + kSignature.size() + 6, 4));
     if (length != static_cast<uint64_t>(rest) - kHeaderSize)
-        damaged(length > static_cast<uint64_t>(rest) - kHeaderSize ? "is cut short"
-                                                                   : "is followed by other bytes");
+        damaged(length > static_cast<uint64_t>(rest) - kHeaderSize ? "είναι κομμένο"
+                                                                   : "ακολουθείται από άλλα bytes");
     const uint8_t* parts = tail + kHeaderSize;
     if (Crc32(parts, length) != checksum)
-        damaged("is damaged: its checksum does not match");
+        damaged("έχει αλλοιωθεί: το άθροισμα ελέγχου του δεν ταιριάζει");
     BookExtension extension = parseParts(parts, length);
     stream.setPosition(stream.size());
     return extension;

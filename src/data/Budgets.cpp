@@ -18,27 +18,27 @@ constexpr size_t kFixedValues = 5;
 
 [[noreturn]] void malformed(const std::string& why)
 {
-    throw Error("The book's budgets cannot be read: " + why + ".");
+    throw Error("Οι προϋπολογισμοί του βιβλίου δεν διαβάζονται: " + why + ".");
 }
 
 int32_t integerOf(const Variant& value, const char* what)
 {
     if (value.type() != VarType::Integer)
-        malformed(std::string("the ") + what + " is not a number");
+        malformed(std::string(what) + " δεν είναι αριθμός");
     return value.toInt32();
 }
 
 bool flagOf(const Variant& value, const char* what)
 {
     if (value.type() != VarType::Boolean)
-        malformed(std::string("the ") + what + " is not a yes or no");
+        malformed(std::string(what) + " δεν είναι ναι ή όχι");
     return value.toBool();
 }
 
 Cents amountOf(const Variant& value)
 {
     if (value.type() != VarType::Currency || value.currencyScaled() % 100 != 0)
-        malformed("an amount is not a sum of cents");
+        malformed("ένα ποσό δεν είναι ακέραια λεπτά");
     return value.currencyScaled() / 100;
 }
 
@@ -78,13 +78,13 @@ BudgetAmounts BudgetAmounts::byMonth(const std::array<Cents, 12>& values)
 std::string budgetLineProblem(const BudgetLine& line)
 {
     if (line.from < Month::of(1, 1) || line.from > Month::of(9999, 12))
-        return "the first month is not in the years 1 to 9999";
+        return "ο πρώτος μήνας δεν είναι στα έτη 1 έως 9999";
     if (line.kind != BudgetKind::Payments && line.kind != BudgetKind::Receipts)
-        return "the kind is neither payments nor receipts";
+        return "το είδος δεν είναι ούτε πληρωμές ούτε εισπράξεις";
     const auto& amounts = line.amounts.all();
     if (std::any_of(amounts.begin(), amounts.end(),
                     [](Cents amount) { return amount < 0 || amount > kMaxBudgetAmount; }))
-        return "an amount is below zero or above 100000000000";
+        return "ένα ποσό είναι κάτω από το μηδέν ή πάνω από 100000000000";
     return {};
 }
 
@@ -117,28 +117,28 @@ std::vector<BudgetLine> decodeBudgets(const std::vector<uint8_t>& bytes)
     try {
         Variant head[2];
         ReadValueRow(stream, head);
-        if (integerOf(head[0], "version") != kPartVersion)
-            malformed("they were written by a newer version of the program");
-        const int32_t count = integerOf(head[1], "number of lines");
+        if (integerOf(head[0], "η έκδοση") != kPartVersion)
+            malformed("γράφτηκαν από νεότερη έκδοση του προγράμματος");
+        const int32_t count = integerOf(head[1], "το πλήθος των γραμμών");
         // Each line takes more than eight bytes: a larger count is no count of this part.
         if (count < 0 || count > stream.size() / 8)
-            malformed("the number of lines does not fit the part");
+            malformed("το πλήθος των γραμμών δεν χωρά στο μέρος");
         for (int32_t n = 0; n < count; ++n) {
             Variant fixed[kFixedValues];
             ReadValueRow(stream, fixed);
             BudgetLine line;
-            line.catNum = integerOf(fixed[0], "category");
-            const int32_t kind = integerOf(fixed[1], "kind");
+            line.catNum = integerOf(fixed[0], "η κατηγορία");
+            const int32_t kind = integerOf(fixed[1], "το είδος");
             if (kind != 0 && kind != 1)
-                malformed("a kind is unknown");
+                malformed("ένα είδος είναι άγνωστο");
             line.kind = kind == 0 ? BudgetKind::Payments : BudgetKind::Receipts;
-            const int32_t from = integerOf(fixed[2], "first month");
+            const int32_t from = integerOf(fixed[2], "ο πρώτος μήνας");
             const int month = from % 100;
             if (from < 101 || month < 1 || month > 12)
-                malformed("a first month is not a month");
+                malformed("ένας πρώτος μήνας δεν είναι μήνας");
             line.from = Month::of(from / 100, month);
-            line.carry = flagOf(fixed[3], "carry-over");
-            if (flagOf(fixed[4], "monthly amount")) {
+            line.carry = flagOf(fixed[3], "η μεταφορά υπολοίπου");
+            if (flagOf(fixed[4], "η ένδειξη ενιαίου μηνιαίου ποσού")) {
                 Variant amount[1];
                 ReadValueRow(stream, amount);
                 line.amounts = BudgetAmounts::monthly(amountOf(amount[0]));
@@ -156,12 +156,12 @@ std::vector<BudgetLine> decodeBudgets(const std::vector<uint8_t>& bytes)
         }
     } catch (const Error& error) {
         const std::string message = error.what();
-        if (message.starts_with("The book's budgets"))
+        if (message.starts_with("Οι προϋπολογισμοί του βιβλίου δεν διαβάζονται"))
             throw;
         malformed(message);
     }
     if (stream.position() != stream.size())
-        malformed("bytes follow the last line");
+        malformed("ακολουθούν bytes μετά την τελευταία γραμμή");
     return lines;
 }
 

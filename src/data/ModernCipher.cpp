@@ -60,18 +60,18 @@ ModernHeader readModernHeader(std::span<const uint8_t> file)
     ModernHeader header;
     header.version = file[1];
     if (header.version != kModernVersion)
-        throw UnsupportedProtectionError("The file is protected in a form this program does not "
-                                         "know (version " +
+        throw UnsupportedProtectionError("Το αρχείο είναι προστατευμένο σε μορφή που αυτό το "
+                                         "πρόγραμμα δεν γνωρίζει (έκδοση " +
                                          std::to_string(header.version) + ")");
     header.cost.passes = getU32(&file[2]);
     header.cost.memoryKiB = getU32(&file[6]);
     if (header.cost.passes < KeyCost::kMinPasses || header.cost.passes > KeyCost::kMaxPasses ||
         header.cost.memoryKiB < KeyCost::kMinMemoryKiB ||
         header.cost.memoryKiB > KeyCost::kMaxMemoryKiB)
-        throw UnsupportedProtectionError("The file asks for a key derivation of " +
-                                         std::to_string(header.cost.passes) + " passes over " +
+        throw UnsupportedProtectionError("Το αρχείο ζητά παραγωγή κλειδιού με " +
+                                         std::to_string(header.cost.passes) + " περάσματα σε " +
                                          std::to_string(header.cost.memoryKiB) +
-                                         " KiB, outside the limits this program accepts");
+                                         " KiB, έξω από τα όρια που δέχεται αυτό το πρόγραμμα");
     std::copy_n(&file[10], kSaltSize, header.salt.begin());
     std::copy_n(&file[26], kNonceSize, header.nonce.begin());
     return header;

@@ -57,7 +57,7 @@ void forEachUpTo(const Schedule& schedule, int32_t first, int32_t last, Visit vi
 
 [[noreturn]] void malformed(const std::string& why)
 {
-    throw Error("The book's schedules cannot be read: " + why);
+    throw Error("Οι προγραμματισμένες κινήσεις του βιβλίου δεν διαβάζονται: " + why);
 }
 
 Variant optionalAmount(const std::optional<double>& amount)
@@ -68,7 +68,7 @@ Variant optionalAmount(const std::optional<double>& amount)
 void expectType(const Variant& value, VarType type, const char* what)
 {
     if (value.type() != type)
-        malformed(std::string("the ") + what + " has the wrong type");
+        malformed(std::string(what) + " έχει λάθος τύπο");
 }
 
 std::optional<double> readAmount(const Variant& value, const char* what)
@@ -84,7 +84,7 @@ int32_t readDay(const Variant& value, const char* what)
     expectType(value, VarType::Date, what);
     const double day = value.toDouble();
     if (!days::inValidRange(day) || day != std::floor(day))
-        malformed(std::string("the ") + what + " is not a whole day in the years 1 to 9999");
+        malformed(std::string(what) + " δεν είναι ολόκληρη ημέρα στα έτη 1 έως 9999");
     return static_cast<int32_t>(day);
 }
 
@@ -94,7 +94,7 @@ int32_t readCount(const Variant& value, const ByteStream& stream, const char* wh
     const int32_t count = value.toInt32();
     // Every listed value takes at least one byte: a larger count cannot be true.
     if (count < 0 || count > stream.size() - stream.position())
-        malformed(std::string("the ") + what + " is out of range");
+        malformed(std::string(what) + " είναι εκτός ορίων");
     return count;
 }
 
@@ -172,9 +172,9 @@ void markHandled(Schedule& schedule, int32_t ruleDate)
 void moveOccurrence(Schedule& schedule, int32_t ruleDate, int32_t date)
 {
     if (!days::inValidRange(date))
-        throw Error("the new date is outside the years 1 to 9999");
+        throw Error("η νέα ημερομηνία είναι εκτός των ετών 1 έως 9999");
     if (isHandled(schedule, ruleDate))
-        throw Error("the occurrence has already been handled");
+        throw Error("η εμφάνιση έχει ήδη τακτοποιηθεί");
     schedule.moved[ruleDate] = date;
 }
 
@@ -286,47 +286,52 @@ std::vector<Schedule> decodeSchedules(const std::vector<uint8_t>& bytes)
     try {
         Variant head[2];
         ReadValueRow(stream, head);
-        expectType(head[0], VarType::Integer, "version");
+        expectType(head[0], VarType::Integer, "η έκδοση");
         if (head[0].toInt32() != kPartVersion)
-            throw NewerFormatError("The book's schedules cannot be read: they were written by "
-                                   "a newer version of the program");
-        const int32_t count = readCount(head[1], stream, "number of schedules");
+            throw NewerFormatError(
+                "Οι προγραμματισμένες κινήσεις του βιβλίου δεν διαβάζονται: γράφτηκαν από "
+                "νεότερη έκδοση του προγράμματος");
+        const int32_t count =
+            readCount(head[1], stream, "το πλήθος των προγραμματισμένων κινήσεων");
         for (int32_t n = 0; n < count; ++n) {
             Variant fixed[kFixedValues];
             ReadValueRow(stream, fixed);
             Schedule schedule;
-            expectType(fixed[0], VarType::String, "name");
+            expectType(fixed[0], VarType::String, "το όνομα");
             schedule.name = fixed[0].toString();
-            expectType(fixed[1], VarType::Integer, "category");
+            expectType(fixed[1], VarType::Integer, "η κατηγορία");
             schedule.catNum = fixed[1].toInt32();
-            schedule.eispraxi = readAmount(fixed[2], "receipt");
-            schedule.pliromi = readAmount(fixed[3], "payment");
-            expectType(fixed[4], VarType::String, "description");
+            schedule.eispraxi = readAmount(fixed[2], "η είσπραξη");
+            schedule.pliromi = readAmount(fixed[3], "η πληρωμή");
+            expectType(fixed[4], VarType::String, "η περιγραφή");
             schedule.perigrafi = fixed[4].toString();
-            schedule.start = readDay(fixed[5], "start date");
-            expectType(fixed[6], VarType::String, "rule");
+            schedule.start = readDay(fixed[5], "η ημερομηνία έναρξης");
+            expectType(fixed[6], VarType::String, "ο κανόνας επανάληψης");
             schedule.rule = fixed[6].toString();
-            expectType(fixed[7], VarType::Integer, "shift");
-            expectType(fixed[8], VarType::Integer, "mode");
+            expectType(fixed[7], VarType::Integer, "η μετάθεση");
+            expectType(fixed[8], VarType::Integer, "ο τρόπος καταχώρισης");
             if (fixed[7].toInt32() > 2 || fixed[8].toInt32() > 1)
-                malformed("a shift or mode is unknown");
+                malformed("μια μετάθεση ή ένας τρόπος καταχώρισης είναι άγνωστος");
             schedule.shift = static_cast<holidays::Shift>(fixed[7].toInt32());
             schedule.mode = static_cast<ScheduleMode>(fixed[8].toInt32());
-            expectType(fixed[9], VarType::Integer, "days ahead");
+            expectType(fixed[9], VarType::Integer, "το πλήθος ημερών νωρίτερα");
             schedule.ahead = fixed[9].toInt32();
             if (!fixed[10].isNull())
-                schedule.handledThrough = readDay(fixed[10], "handled date");
-            const int32_t handledCount = readCount(fixed[11], stream, "number of handled dates");
-            const int32_t movedCount = readCount(fixed[12], stream, "number of moved dates");
+                schedule.handledThrough = readDay(fixed[10], "μια τακτοποιημένη ημερομηνία");
+            const int32_t handledCount =
+                readCount(fixed[11], stream, "το πλήθος των τακτοποιημένων ημερομηνιών");
+            const int32_t movedCount =
+                readCount(fixed[12], stream, "το πλήθος των μετακινημένων ημερομηνιών");
             std::vector<Variant> dates(static_cast<size_t>(handledCount) + 2 * movedCount);
             ReadValueRow(stream, dates);
             for (int32_t i = 0; i < handledCount; ++i)
-                schedule.handledLater.push_back(readDay(dates[i], "handled date"));
+                schedule.handledLater.push_back(readDay(dates[i], "μια τακτοποιημένη ημερομηνία"));
             for (int32_t i = 0; i < movedCount; ++i)
-                schedule.moved[readDay(dates[handledCount + 2 * i], "moved date")] =
-                    readDay(dates[handledCount + 2 * i + 1], "moved date");
+                schedule
+                    .moved[readDay(dates[handledCount + 2 * i], "μια μετακινημένη ημερομηνία")] =
+                    readDay(dates[handledCount + 2 * i + 1], "μια μετακινημένη ημερομηνία");
             if (schedule.moved.size() != static_cast<size_t>(movedCount))
-                malformed("an occurrence is moved twice");
+                malformed("μια εμφάνιση μετακινείται δύο φορές");
             if (const std::string problem = scheduleProblem(schedule); !problem.empty())
                 malformed(problem);
             schedules.push_back(std::move(schedule));
@@ -335,12 +340,12 @@ std::vector<Schedule> decodeSchedules(const std::vector<uint8_t>& bytes)
         throw;
     } catch (const Error& error) {
         const std::string message = error.what();
-        if (message.starts_with("The book's schedules"))
+        if (message.starts_with("Οι προγραμματισμένες κινήσεις του βιβλίου δεν διαβάζονται"))
             throw;
         malformed(message);
     }
     if (stream.position() != stream.size())
-        malformed("bytes follow the last schedule");
+        malformed("ακολουθούν bytes μετά την τελευταία προγραμματισμένη κίνηση");
     return schedules;
 }
 

@@ -148,14 +148,15 @@ TEST(BookExtension, TailsThatAreNotOneIntactSectionAreRefused)
     };
     const Case cases[] = {
         {"one stray byte", with([&](Bytes& b) { b.resize(section + 1); }),
-         "1 byte after its movements that are not an extension section"},
+         "1 byte μετά τις κινήσεις του που δεν είναι τμήμα επέκτασης"},
         {"foreign bytes", with([&](Bytes& b) { b[section + 1] = 'X'; }),
-         "after its movements that are not an extension section"},
+         "μετά τις κινήσεις του που δεν είναι τμήμα επέκτασης"},
         {"a newer version", with([&](Bytes& b) { b[section + 8] = 2; }),
-         "has version 2, which this program cannot read"},
-        {"cut short", with([&](Bytes& b) { b.pop_back(); }), "is cut short"},
-        {"bytes after it", with([&](Bytes& b) { b.push_back(0); }), "is followed by other bytes"},
-        {"a changed byte", with([&](Bytes& b) { b.back() ^= 1; }), "checksum does not match"},
+         "έχει έκδοση 2, που αυτό το πρόγραμμα δεν διαβάζει"},
+        {"cut short", with([&](Bytes& b) { b.pop_back(); }), "είναι κομμένο"},
+        {"bytes after it", with([&](Bytes& b) { b.push_back(0); }), "ακολουθείται από άλλα bytes"},
+        {"a changed byte", with([&](Bytes& b) { b.back() ^= 1; }),
+         "άθροισμα ελέγχου του δεν ταιριάζει"},
     };
     for (const Case& c : cases) {
         ByteStream stream(c.payload);
@@ -187,11 +188,11 @@ TEST(BookExtension, MalformedPartsAreRefused)
         Bytes parts;
         const char* message;
     } cases[] = {
-        {{1, 'a', 9, 0, 0, 0, 7}, "cut short"},
-        {{0, 0, 0, 0, 0}, "cut short"},
-        {{1, 'A', 0, 0, 0, 0}, "invalid name"},
-        {{1, 'a', 0, 0, 0, 0, 1, 'a', 0, 0, 0, 0}, "the part \"a\" twice"},
-        {{1, 'a', 0, 0, 0}, "cut short"},
+        {{1, 'a', 9, 0, 0, 0, 7}, "κομμένο"},
+        {{0, 0, 0, 0, 0}, "κομμένο"},
+        {{1, 'A', 0, 0, 0, 0}, "μη έγκυρο όνομα"},
+        {{1, 'a', 0, 0, 0, 0, 1, 'a', 0, 0, 0, 0}, "το μέρος «a» δύο φορές"},
+        {{1, 'a', 0, 0, 0}, "κομμένο"},
     };
     for (const auto& c : cases) {
         ByteStream stream(section(c.parts));
@@ -306,7 +307,8 @@ TEST(BookExtension, ABookWithDamagedSchedulesDoesNotOpenAndTheOpenOneStays)
         data.OpenDocument(dir.file("bad.tmk"));
         ADD_FAILURE() << "opened";
     } catch (const Error& error) {
-        EXPECT_THAT(error.what(), HasSubstr("schedules cannot be read"));
+        EXPECT_THAT(error.what(),
+                    HasSubstr("Οι προγραμματισμένες κινήσεις του βιβλίου δεν διαβάζονται"));
     }
     EXPECT_EQ(data.Schedules, std::vector<Schedule>{rent()});
     EXPECT_EQ(data.CatTable.recordCount(), 28);

@@ -81,7 +81,8 @@ TEST(BudgetsPart, RefusesWhatNoWriterMakes)
             decodeBudgets(c.bytes);
             ADD_FAILURE() << c.name << ": read";
         } catch (const Error& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with("The book's budgets cannot be read"))
+            EXPECT_TRUE(std::string(error.what())
+                            .starts_with("Οι προϋπολογισμοί του βιβλίου δεν διαβάζονται"))
                 << c.name << ": " << error.what();
         }
     }
@@ -146,7 +147,9 @@ TEST(BudgetsPart, ABookWithDamagedBudgetsDoesNotOpenAndTheOpenOneStays)
         data.OpenDocument(dir.file("bad.tmk"));
         ADD_FAILURE() << "opened";
     } catch (const Error& error) {
-        EXPECT_TRUE(std::string(error.what()).find("budgets cannot be read") != std::string::npos)
+        EXPECT_TRUE(
+            std::string(error.what()).find("Οι προϋπολογισμοί του βιβλίου δεν διαβάζονται") !=
+            std::string::npos)
             << error.what();
     }
     EXPECT_EQ(data.Budgets, kLines);

@@ -140,8 +140,7 @@ TEST_F(ScheduleToolTest, AForeignTailIsRefusedWithAClearMessage)
     writeFile(book, bytes);
     const ToolRun run = runTool({"dump", book});
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.err,
-                HasSubstr("4 bytes after its movements that are not an extension section"));
+    EXPECT_THAT(run.err, HasSubstr("4 bytes μετά τις κινήσεις του που δεν είναι τμήμα επέκτασης"));
 }
 
 } // namespace
