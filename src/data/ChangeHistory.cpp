@@ -72,7 +72,7 @@ private:
     const uint8_t* take(size_t count)
     {
         if (count > size_ - position_)
-            throw Error("The history of changes ends early");
+            throw Error("Το ιστορικό αλλαγών τελειώνει πρόωρα");
         const uint8_t* at = data_ + position_;
         position_ += count;
         return at;
@@ -113,7 +113,7 @@ MovementValues getMovement(Reader& in)
     MovementValues movement;
     const auto flags = in.get<uint8_t>();
     if (flags & ~(kHasReceipt | kHasPayment | kHasDescription))
-        throw Error("The history of changes names a movement it cannot read");
+        throw Error("Το ιστορικό αλλαγών αναφέρει κίνηση που δεν διαβάζεται");
     movement.date = in.get<double>();
     movement.catNum = in.get<int32_t>();
     if (flags & kHasReceipt)
@@ -137,7 +137,7 @@ std::vector<MovementValues> getMovements(Reader& in)
     const auto count = in.get<uint32_t>();
     // Each movement takes at least 13 bytes: a count beyond what is left is damage.
     if (count > in.left() / 13)
-        throw Error("The history of changes ends early");
+        throw Error("Το ιστορικό αλλαγών τελειώνει πρόωρα");
     std::vector<MovementValues> movements;
     movements.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -183,7 +183,7 @@ ProtectionForm getForm(Reader& in)
     case 2:
         return ProtectionForm::Modern;
     default:
-        throw Error("The history of changes names a protection it does not know");
+        throw Error("Το ιστορικό αλλαγών αναφέρει άγνωστη μορφή προστασίας");
     }
 }
 
@@ -283,7 +283,7 @@ Change getChange(Reader& in)
         return c;
     }
     default:
-        throw Error("The history of changes holds a change this program does not know");
+        throw Error("Το ιστορικό αλλαγών έχει αλλαγή που αυτό το πρόγραμμα δεν γνωρίζει");
     }
 }
 
@@ -450,7 +450,7 @@ std::vector<uint8_t> encodeChangesAddingMovements(const std::vector<Change>& cha
         ++written;
     });
     if (written != count || bytes.size() != size)
-        throw Error("The movements of a change were not the same twice");
+        throw Error("Οι κινήσεις μιας αλλαγής δεν ήταν οι ίδιες και τις δύο φορές");
     return bytes;
 }
 
@@ -459,13 +459,13 @@ std::vector<Change> decodeChanges(const std::vector<uint8_t>& bytes)
     Reader in(bytes.data(), bytes.size());
     const auto count = in.get<uint32_t>();
     if (count > in.left())
-        throw Error("The history of changes ends early");
+        throw Error("Το ιστορικό αλλαγών τελειώνει πρόωρα");
     std::vector<Change> changes;
     changes.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
         changes.push_back(getChange(in));
     if (!in.atEnd())
-        throw Error("The history of changes holds bytes after a step");
+        throw Error("Το ιστορικό αλλαγών έχει bytes μετά από ένα βήμα");
     return changes;
 }
 
@@ -497,14 +497,14 @@ void ChangeHistory::trim()
 const HistoryStep& ChangeHistory::undoStep() const
 {
     if (!canUndo())
-        throw Error("Nothing to undo");
+        throw Error("Δεν υπάρχει τίποτα για αναίρεση");
     return steps_[position_ - 1];
 }
 
 const HistoryStep& ChangeHistory::redoStep() const
 {
     if (!canRedo())
-        throw Error("Nothing to redo");
+        throw Error("Δεν υπάρχει τίποτα για επανάληψη");
     return steps_[position_];
 }
 
@@ -547,11 +547,11 @@ ChangeHistory ChangeHistory::decode(const std::vector<uint8_t>& bytes)
 {
     Reader in(bytes.data(), bytes.size());
     if (in.get<uint8_t>() != kHistoryVersion)
-        throw Error("The history of changes is of a version this program does not know");
+        throw Error("Το ιστορικό αλλαγών είναι σε έκδοση που αυτό το πρόγραμμα δεν γνωρίζει");
     const auto count = in.get<uint32_t>();
     const auto position = in.get<uint32_t>();
     if (position > count || count > in.left() / 16)
-        throw Error("The history of changes is damaged");
+        throw Error("Το ιστορικό αλλαγών έχει αλλοιωθεί");
     ChangeHistory history;
     for (uint32_t i = 0; i < count; ++i) {
         HistoryStep step;
@@ -563,7 +563,7 @@ ChangeHistory ChangeHistory::decode(const std::vector<uint8_t>& bytes)
         history.steps_.push_back(std::move(step));
     }
     if (!in.atEnd())
-        throw Error("The history of changes holds bytes after its steps");
+        throw Error("Το ιστορικό αλλαγών έχει bytes μετά τα βήματά του");
     history.position_ = position;
     return history;
 }
