@@ -108,6 +108,7 @@ void BudgetForm::build()
         settings_, this);
 
     PageControl = new QTabWidget(this);
+    PageControl->setAccessibleName(windowTitle());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(createPeriodRow());
@@ -131,6 +132,9 @@ QWidget* BudgetForm::createPeriodRow()
     rbYear = new QRadioButton(QStringLiteral("Έ&τος:"), row);
     edYear = yearEdit(row);
     rbMonth->setChecked(true);
+    // The radio buttons stand for their labels: the fields are named by them.
+    cbMonth->setAccessibleName(QStringLiteral("Μήνας"));
+    edYear->setAccessibleName(QStringLiteral("Έτος"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(rbMonth);
@@ -153,6 +157,7 @@ void BudgetForm::createViewTab()
     ViewTab = new QWidget(PageControl);
     ViewGrid = listView(ViewTab);
     ViewGrid->setObjectName(QStringLiteral("ViewGrid"));
+    ViewGrid->setAccessibleName(QStringLiteral("Πορεία του μήνα"));
     ViewGrid->setModel(viewModel_);
     ViewGrid->setItemDelegateForColumn(BudgetViewModel::ShareColumn,
                                        new BudgetBarDelegate(ViewGrid));
@@ -171,6 +176,7 @@ void BudgetForm::createLinesTab()
     LinesTab = new QWidget(PageControl);
     LinesGrid = listView(LinesTab);
     LinesGrid->setObjectName(QStringLiteral("LinesGrid"));
+    LinesGrid->setAccessibleName(QStringLiteral("Γραμμές προϋπολογισμού"));
     LinesGrid->setModel(linesModel_);
     LinesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(LinesGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -211,6 +217,7 @@ void BudgetForm::createLinesTab()
     // A label of a layout has no buddy of its own: the month list is it.
     auto* fromLabel = new QLabel(QStringLiteral("Α&πό:"), editor);
     fromLabel->setBuddy(cbFromMonth);
+    edFromYear->setAccessibleName(QStringLiteral("Από έτος"));
     form->addRow(fromLabel, fromRow);
     form->addRow(rbMonthly, edMonthly);
     form->addRow(rbByMonth, months);

@@ -10,6 +10,7 @@
 #include "data/DocumentFile.h"
 #include "data/DocumentSnapshot.h"
 #include "data/Errors.h"
+#include "data/find/MovementFinder.h"
 #include "data/Format.h"
 #include "data/ScheduledPosting.h"
 #include "data/TableUtils.h"
@@ -26,6 +27,7 @@
 #include "widgets/DotMatrixDisplay.h"
 #include "widgets/EuroFrm.h"
 
+#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -617,8 +619,10 @@ void MainForm::ShowBalance(long double balance)
     LCD->setColor(kHighlightColour);
     LCD->setPixelOff(kHighlightPixelOff);
     LCD->setLines({text});
-    LCD->setAccessibleName(
-        QStringLiteral("Υπόλοιπο %1 €").arg(text.trimmed().replace(u'-', QChar(0x2212))));
+    // Read with its thousands grouped, as the find's totals line writes amounts.
+    LCD->setAccessibleName(QStringLiteral("Υπόλοιπο %1 €")
+                               .arg(QString::fromStdString(find::groupedAmount(
+                                   std::llround(balance * 100.0L), settings_))));
     LCD->update();
     // A running highlight is not extended: it ends 6 s after the first change.
     if (!Timer.isActive())

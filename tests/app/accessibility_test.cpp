@@ -206,8 +206,14 @@ TEST_F(Accessibility, TheBalanceIsReadWithItsWordAndCurrency)
     const QString name = display->text(QAccessible::Name);
     EXPECT_TRUE(name.startsWith(u"Υπόλοιπο "_s)) << name.toStdString();
     EXPECT_TRUE(name.endsWith(u" €"_s)) << name.toStdString();
-    EXPECT_TRUE(name.contains(form.LCD->lines().value(0).trimmed().replace(u'-', QChar(0x2212))))
-        << name.toStdString();
+
+    // The display shows "-46332,88"; a screen reader reads the amount grouped.
+    for (const auto& [balance, expected] :
+         {std::pair{-46332.88L, u"Υπόλοιπο −46.332,88 €"_s}, std::pair{0.0L, u"Υπόλοιπο 0,00 €"_s},
+          std::pair{1234567.5L, u"Υπόλοιπο 1.234.567,50 €"_s}}) {
+        form.ShowBalance(balance);
+        EXPECT_EQ(display->text(QAccessible::Name), expected);
+    }
 }
 
 TEST_F(Accessibility, TheAboutWindowNamesItsControls)
