@@ -91,7 +91,7 @@ std::vector<uint8_t> fileBytes(const std::string& path, bool& exists,
     if (!exists) {
         if (errno == ENOENT)
             return {};
-        throw FileSystemError("Cannot open file \"" + path + "\": " + std::strerror(errno));
+        throw FileSystemError("Δεν ανοίγει το αρχείο «" + path + "»: " + std::strerror(errno));
     }
     std::vector<uint8_t> bytes;
     struct stat status
@@ -111,7 +111,8 @@ std::vector<uint8_t> fileBytes(const std::string& path, bool& exists,
                 continue;
             const int error = errno;
             ::close(fd);
-            throw FileSystemError("Cannot read file \"" + path + "\": " + std::strerror(error));
+            throw FileSystemError("Δεν διαβάζεται το αρχείο «" + path +
+                                  "»: " + std::strerror(error));
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
@@ -289,7 +290,7 @@ BackupFolder::Written BackupFolder::write(const BookVersion& version) const
     std::error_code error;
     fs::create_directories(folder_, error);
     if (error)
-        throw FileSystemError("Cannot create folder \"" + folder_ + "\": " + error.message());
+        throw FileSystemError("Δεν δημιουργείται ο φάκελος «" + folder_ + "»: " + error.message());
     ::chmod(folder_.c_str(), 0700);
     const size_t limit = fileNameLimit(folder_);
     // Two versions written within one millisecond take the next free moment.

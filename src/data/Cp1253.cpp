@@ -221,14 +221,14 @@ std::string toUtf8OrThrow(std::string_view bytes)
 void appendUtf8OrThrow(std::string& out, std::string_view bytes)
 {
     if (!appendUtf8Of(out, bytes))
-        throw Error("The text holds a byte that the Greek code page cp1253 does not define");
+        throw Error("Το κείμενο έχει byte που η ελληνική κωδικοσελίδα cp1253 δεν ορίζει");
 }
 
 std::string fromUtf8OrThrow(std::string_view utf8)
 {
     if (auto text = fromUtf8(utf8))
         return std::move(*text);
-    throw Error("The text holds a character that the Greek code page cp1253 cannot represent");
+    throw Error("Το κείμενο έχει χαρακτήρα που η ελληνική κωδικοσελίδα cp1253 δεν αποδίδει");
 }
 
 } // namespace tamisko::cp1253

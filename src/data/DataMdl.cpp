@@ -243,7 +243,8 @@ void DataMod::OpenDocument(const std::string& fileName)
             {&Cipher, [this](std::string& password) { GetOpenPassword(password); }, nullptr},
             &read);
         if (!document)
-            throw FileSystemError("Cannot open file \"" + fileName + "\": the file does not exist");
+            throw FileSystemError("Δεν ανοίγει το αρχείο «" + fileName +
+                                  "»: το αρχείο δεν υπάρχει");
 
         // Fresh tables, without the module's handlers: nothing is announced until the
         // whole document has been read.

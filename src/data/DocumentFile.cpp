@@ -493,8 +493,8 @@ std::vector<uint8_t> EncodeModernDocument(std::span<const uint8_t> payload, cons
 }
 
 LegacyPasswordError::LegacyPasswordError()
-    : Error("The password holds a character that the old form of protection cannot use "
-            "(only the Greek code page's characters, cp1253)")
+    : Error("Ο κωδικός έχει χαρακτήρα που η παλιά μορφή προστασίας δεν δέχεται "
+            "(μόνο τους χαρακτήρες της ελληνικής κωδικοσελίδας, cp1253)")
 {}
 
 std::optional<std::string> legacyPasswordBytes(std::string_view password)

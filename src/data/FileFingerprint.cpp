@@ -25,7 +25,7 @@ FileFingerprint fingerprintFile(const std::string& path)
     if (fd < 0) {
         if (errno == ENOENT)
             return fingerprint;
-        throw FileSystemError("Cannot open file \"" + path + "\": " + std::strerror(errno));
+        throw FileSystemError("Δεν ανοίγει το αρχείο «" + path + "»: " + std::strerror(errno));
     }
     struct stat info
     {};
@@ -47,7 +47,7 @@ FileFingerprint fingerprintFile(const std::string& path)
     const int error = errno;
     ::close(fd);
     if (failed)
-        throw FileSystemError("Cannot read file \"" + path + "\": " + std::strerror(error));
+        throw FileSystemError("Δεν διαβάζεται το αρχείο «" + path + "»: " + std::strerror(error));
     fingerprint.exists = true;
     fingerprint.size = size;
     fingerprint.modifiedNanoseconds =

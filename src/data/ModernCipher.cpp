@@ -13,7 +13,7 @@ void initialiseSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw Error("The cryptography library could not be initialised");
+        throw Error("Η βιβλιοθήκη κρυπτογραφίας δεν ξεκίνησε");
 }
 
 void putU32(uint8_t* out, uint32_t value)
@@ -38,7 +38,7 @@ std::span<const uint8_t> asBytes(std::string_view text)
 } // namespace
 
 AuthenticationError::AuthenticationError()
-    : Error("Wrong password, or the file has been altered since it was written")
+    : Error("Λάθος κωδικός, ή το αρχείο έχει αλλοιωθεί μετά την εγγραφή του")
 {}
 
 std::array<uint8_t, kModernHeaderSize> ModernHeader::bytes() const
@@ -184,7 +184,7 @@ void argon2id(std::span<uint8_t> out, std::span<const uint8_t> password,
     if (crypto_pwhash(out.data(), out.size(), reinterpret_cast<const char*>(password.data()),
                       password.size(), salt.data(), passes, size_t{memoryKiB} * 1024,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw Error("The key could not be derived from the password (out of memory?)");
+        throw Error("Το κλειδί δεν παράχθηκε από τον κωδικό (έλλειψη μνήμης;)");
 }
 
 void seal(std::span<uint8_t> text, std::span<uint8_t, kModernTagSize> tag,

@@ -1,5 +1,6 @@
 #include "data/ScheduleMatching.h"
 
+#include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/Errors.h"
 #include "data/MemTable.h"
@@ -196,9 +197,10 @@ std::vector<Change> SettleScheduleMatches(DataMod& data, const std::vector<State
                 const auto free = std::find_if(candidates.begin(), candidates.end(),
                                                [&](int row) { return !taken.contains(row); });
                 if (free == candidates.end())
-                    throw Error("The movement the schedule \"" +
-                                data.Schedules.at(matches[p.row]->occurrence.schedule).name +
-                                "\" posted is no longer in the book");
+                    throw Error("Η κίνηση που καταχώρισε η προγραμματισμένη κίνηση «" +
+                                cp1253::messageToUtf8(
+                                    data.Schedules.at(matches[p.row]->occurrence.schedule).name) +
+                                "» δεν υπάρχει πια στο βιβλίο");
                 p.logRow = *free;
             }
             taken.insert(p.logRow);

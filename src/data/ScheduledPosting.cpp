@@ -1,5 +1,6 @@
 #include "data/ScheduledPosting.h"
 
+#include "data/Cp1253.h"
 #include "data/DataMdl.h"
 #include "data/Errors.h"
 
@@ -37,8 +38,8 @@ void PostOccurrences(DataMod& data, const std::vector<Posting>& postings)
     for (const Posting& posting : postings) {
         const Schedule& schedule = data.Schedules.at(posting.schedule);
         if (!hasCategory(data, schedule.catNum))
-            throw Error("The category of the schedule \"" + schedule.name +
-                        "\" is no longer in the book");
+            throw Error("Η κατηγορία της προγραμματισμένης κίνησης «" +
+                        cp1253::messageToUtf8(schedule.name) + "» δεν υπάρχει πια στο βιβλίο");
     }
     const std::optional<std::vector<uint8_t>> schedulesBefore = data.Part(kSchedulesPart);
     std::vector<MovementValues> posted;

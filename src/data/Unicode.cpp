@@ -27,7 +27,7 @@ bool isValidUtf8(std::string_view text)
 std::string toNfc(std::string_view utf8)
 {
     if (!isValidUtf8(utf8))
-        throw Error("The text is not valid UTF-8");
+        throw Error("Το κείμενο δεν είναι έγκυρο UTF-8");
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* const nfc = icu::Normalizer2::getNFCInstance(status);
     std::string out;
@@ -36,7 +36,7 @@ std::string toNfc(std::string_view utf8)
         nfc->normalizeUTF8(0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())),
                            sink, nullptr, status);
     if (U_FAILURE(status))
-        throw Error(std::string("The text could not be normalised: ") + u_errorName(status));
+        throw Error(std::string("Το κείμενο δεν κανονικοποιήθηκε: ") + u_errorName(status));
     return out;
 }
 
