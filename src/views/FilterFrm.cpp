@@ -4,17 +4,13 @@
 #include "platform/WindowPlacement.h"
 
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tamisko {
-namespace {
-
-// The dialog was laid out at 120 pixels per inch; like every dialog it keeps its
-// proportions on screens of another density.
-constexpr qreal kDesignDpi = 120;
-
-} // namespace
 
 FilterForm::FilterForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -29,33 +25,37 @@ FilterForm::FilterForm(QWidget* parent)
     setObjectName(QStringLiteral("FilterForm"));
     setWindowTitle(QStringLiteral("Ταμίσκες"));
     setModal(true);
-    QFont font(QStringLiteral("MS Sans Serif"), 8); // the program's dialog font
-    font.setStyleHint(QFont::SansSerif);
-    setFont(font);
-
+    // Laid out in the application's font, so that it grows with the system's.
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects too
 
-    const qreal scale = logicalDpiX() / kDesignDpi;
-    const auto place = [scale](QWidget* widget, int left, int top, int width, int height) {
-        widget->setGeometry(qRound(left * scale), qRound(top * scale), qRound(width * scale),
-                            qRound(height * scale));
-    };
-    const auto placeLabel = [scale](QLabel* label, int left, int top) {
-        label->move(qRound(left * scale), qRound(top * scale));
-        label->adjustSize();
-    };
-    place(Bevel1, 9, 10, 279, 135);
-    placeLabel(Label1, 23, 24);
-    placeLabel(Label2, 55, 72);
-    placeLabel(Label3, 55, 106);
-    place(StartDate, 111, 70, 121, 21);
-    place(EndDate, 111, 104, 121, 21);
-    place(OKBtn, 53, 158, 93, 30);
-    place(CancelBtn, 152, 158, 92, 30);
-    setFixedSize(qRound(297 * scale), qRound(198 * scale));
+    auto* dates = new QGridLayout(Bevel1);
+    dates->setContentsMargins(14, 14, 14, 14);
+    dates->setColumnMinimumWidth(0, 24);
+    dates->addWidget(Label1, 0, 0, 1, 3);
+    dates->addWidget(Label2, 1, 1);
+    dates->addWidget(StartDate, 1, 2);
+    dates->addWidget(Label3, 2, 1);
+    dates->addWidget(EndDate, 2, 2);
+    StartDate->setMinimumWidth(
+        StartDate->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
+        StartDate->sizeHint().height() * 2);
+    EndDate->setMinimumWidth(StartDate->minimumWidth());
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Bevel1);
+    layout->addLayout(buttons);
+    // A fixed border, as the dialog always had, at whatever size its contents need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
 
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, StartDate);

@@ -1,5 +1,6 @@
 #include "pinakas_fixture.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -23,12 +24,38 @@ TEST(FilterDialog, HasItsCaptionTextsAndButtons)
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()); // a fixed border
-    // The frame holds the labels and the dates.
-    for (const QWidget* inside : std::initializer_list<const QWidget*>{
-             dialog.Label1, dialog.Label2, dialog.Label3, dialog.StartDate, dialog.EndDate})
-        EXPECT_TRUE(dialog.Bevel1->geometry().contains(inside->geometry()))
-            << inside->metaObject()->className();
-    EXPECT_FALSE(dialog.Bevel1->geometry().intersects(dialog.OKBtn->geometry()));
+}
+
+// The frame holds the labels and the dates, the buttons lie below it, and nothing is cut,
+// in the system's font and in a much larger one.
+TEST(FilterDialog, LaysItsControlsOutInTheApplicationFont)
+{
+    const QFont systemFont = QApplication::font();
+    for (const double points : {systemFont.pointSizeF(), 14.0, 20.0}) {
+        QFont font = systemFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        FilterForm dialog;
+        dialog.show();
+        QCoreApplication::processEvents();
+        const auto inDialog = [&dialog](const QWidget* widget) {
+            return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        };
+        for (const QWidget* inside : std::initializer_list<const QWidget*>{
+                 dialog.Label1, dialog.Label2, dialog.Label3, dialog.StartDate, dialog.EndDate})
+            EXPECT_TRUE(inDialog(dialog.Bevel1).contains(inDialog(inside)))
+                << inside->metaObject()->className() << " at " << points << " pt";
+        for (const QWidget* widget : std::initializer_list<const QWidget*>{
+                 dialog.Label1, dialog.Label2, dialog.Label3, dialog.OKBtn, dialog.CancelBtn}) {
+            EXPECT_EQ(widget->font().pointSizeF(), points);
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << points << " pt";
+            EXPECT_GE(widget->height(), widget->sizeHint().height()) << points << " pt";
+            EXPECT_TRUE(dialog.rect().contains(inDialog(widget))) << points << " pt";
+        }
+        EXPECT_FALSE(inDialog(dialog.Bevel1).intersects(inDialog(dialog.OKBtn)));
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()); // a fixed border
+    }
+    QApplication::setFont(systemFont);
 }
 
 TEST(FilterDialog, AnUnreadableDateCountsAsDayZero)
