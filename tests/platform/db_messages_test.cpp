@@ -19,20 +19,22 @@ TEST(DbMessages, NameTheRefusedFieldInGreek)
         Reason reason;
         std::string label;
         QString expected;
+        std::string labelInUtf8;
     };
     const Case cases[] = {
         {Reason::Required, cp1253::fromUtf8OrThrow("Κατηγορία"),
-         QStringLiteral("Το πεδίο «Κατηγορία» πρέπει να έχει τιμή.")},
+         QStringLiteral("Το πεδίο «Κατηγορία» πρέπει να έχει τιμή."), "Κατηγορία"},
         {Reason::Invalid, "Είσπραξη",
-         QStringLiteral("Η τιμή του πεδίου «Είσπραξη» δεν είναι έγκυρη.")},
-        {Reason::ReadOnly, "CatNum", QStringLiteral("Το πεδίο «CatNum» δεν αλλάζει.")},
+         QStringLiteral("Η τιμή του πεδίου «Είσπραξη» δεν είναι έγκυρη."), "Είσπραξη"},
+        {Reason::ReadOnly, "CatNum", QStringLiteral("Το πεδίο «CatNum» δεν αλλάζει."), "CatNum"},
     };
     for (const Case& c : cases) {
         try {
             failField(c.reason, c.label);
         } catch (const Error& error) {
             EXPECT_EQ(db::errorMessage(error), c.expected);
-            EXPECT_NE(std::string(error.what()).find(c.label), std::string::npos)
+            // In UTF-8 throughout, whatever the label's own encoding.
+            EXPECT_NE(std::string(error.what()).find(c.labelInUtf8), std::string::npos)
                 << "the message for logs and the tool keeps the label";
         }
     }
