@@ -206,7 +206,6 @@ void DiaxForm::createGrid()
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setSectionsClickable(false);
     titles->setHighlightSections(false);
-    // A title wider than its column shows its beginning, the name of the category.
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     QHeaderView* const periods = DataGrid->verticalHeader();
@@ -293,6 +292,7 @@ void DiaxForm::FillSeriesGrid()
     }
     model_->setNumbers(std::move(numbers));
     fitPeriodLabels();
+    fitColumnTitles();
 }
 
 // Column 0 is 115 pixels wide, or as wide as the labels need: dates with four-digit years
@@ -308,6 +308,39 @@ void DiaxForm::fitPeriodLabels()
     const int margins =
         2 * periods->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, periods) + 4;
     periods->setFixedWidth(std::max(DesignMetrics()(kFirstColumnWidth), widest + margins));
+}
+
+// Every column is at least the design's width, and as wide as its title ("δόσεις δανείων
+// (πλ)") and its numbers need, so that neither is cut at a larger font.
+void DiaxForm::fitColumnTitles()
+{
+    QHeaderView* const titles = DataGrid->horizontalHeader();
+    const series::SeriesNumbers& numbers = model_->numbers();
+    const QFontMetrics metrics(DataGrid->font());
+    const int margins = 2 * DataGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
+    const int designWidth = DesignMetrics()(kColumnWidth);
+    for (size_t column = 0; column < numbers.columnCount(); ++column) {
+        // The widest text of a column is that of its largest or its smallest number: two
+        // texts made instead of one per period.
+        size_t highest = 0;
+        size_t lowest = 0;
+        for (size_t period = 1; period < numbers.rowCount(); ++period) {
+            const long double value = numbers.value(period, column);
+            if (value > numbers.value(highest, column))
+                highest = period;
+            if (value < numbers.value(lowest, column))
+                lowest = period;
+        }
+        int width = std::max(designWidth, titles->sectionSizeHint(int(column)));
+        for (const size_t period : {highest, lowest}) {
+            if (period < numbers.rowCount())
+                width = std::max(width, metrics.horizontalAdvance(toQString(
+                                            numbers.cellText(period, column, settings_))) +
+                                            margins);
+        }
+        if (width != titles->sectionSize(int(column)))
+            titles->resizeSection(int(column), width);
+    }
 }
 
 void DiaxForm::ShowColumnChart(int column)

@@ -115,6 +115,8 @@ private:
     void DataGridSelectCell(const QModelIndex& current);
     void fitChartToPage();
     void fitPeriodLabels();
+    // Widens a column whose title or numbers do not fit the design's width.
+    void fitColumnTitles();
 
     DataMod& data_;
     RegionalSettings settings_;

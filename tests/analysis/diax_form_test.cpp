@@ -128,6 +128,28 @@ TEST_F(DiaxFormTest, TheGridShowsTheComputedNumbersAsTheirTexts)
     EXPECT_DOUBLE_EQ(bars()[1], 12.5 - 0.004);
 }
 
+TEST_F(DiaxFormTest, EveryColumnIsAtLeastAsWideAsItsTitleAndNumbers)
+{
+    addTwoMonths();
+    add(day(2004, 2, 10), "ΟΤΕ", 1234567.89, std::nullopt); // wider than the design's column
+    compute(30);
+    QHeaderView* const titles = form().DataGrid->horizontalHeader();
+    const QFontMetrics metrics(titles->font());
+    ASSERT_GT(titles->count(), 0);
+    for (int column = 0; column < titles->count(); ++column) {
+        const QString title =
+            form().DataGrid->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(titles->sectionSize(column), metrics.horizontalAdvance(title) + 4)
+            << title.toStdString();
+        const QFontMetrics cellMetrics(form().DataGrid->font());
+        for (int row = 0; row < form().DataGrid->model()->rowCount(); ++row) {
+            const QString text = form().DataGrid->model()->index(row, column).data().toString();
+            EXPECT_GE(titles->sectionSize(column), cellMetrics.horizontalAdvance(text) + 4)
+                << text.toStdString();
+        }
+    }
+}
+
 TEST_F(DiaxFormTest, StartSelectsTheFirstCategoryAndChartsIt)
 {
     addTwoMonths();
