@@ -495,11 +495,8 @@ void BudgetForm::itemExportClick()
 {
     if (viewModel_->view().rows.empty())
         return;
-    FileDialogRequest request;
-    request.title = QStringLiteral("Εξαγωγή σε αρχείο");
-    request.filter = QStringLiteral("Αρχεία κειμένου (*.txt)");
-    request.defaultSuffix = QStringLiteral("txt");
-    const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
+    const std::optional<QString> fileName =
+        DialogService::instance().saveFileName(FileDialogRequest::textExport());
     if (!fileName)
         return;
     exportNotice_.beforeExport(data_);

@@ -361,11 +361,8 @@ void SigrisisForm::itemExportClick()
 {
     if (PageControl->currentWidget() != PinakasTab)
         return;
-    FileDialogRequest request;
-    request.title = QStringLiteral("Εξαγωγή σε αρχείο");
-    request.filter = QStringLiteral("Αρχεία κειμένου (*.txt)");
-    request.defaultSuffix = QStringLiteral("txt");
-    const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
+    const std::optional<QString> fileName =
+        DialogService::instance().saveFileName(FileDialogRequest::textExport());
     if (!fileName)
         return;
     exportNotice_.beforeExport(data_);

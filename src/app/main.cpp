@@ -25,11 +25,9 @@ namespace {
 report::ReportPreview::Prompts reportPrompts()
 {
     return {[] {
-                FileDialogRequest request;
-                request.title = QStringLiteral("Αποθήκευση ως PDF");
-                request.filter = QStringLiteral("PDF (*.pdf)");
-                request.defaultSuffix = QStringLiteral("pdf");
-                return DialogService::instance().saveFileName(request).value_or(QString());
+                return DialogService::instance()
+                    .saveFileName(FileDialogRequest::pdf())
+                    .value_or(QString());
             },
             [](const QString& message) {
                 DialogService::instance().showError(QStringLiteral("Πρόβλημα"), message);

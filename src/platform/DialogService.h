@@ -31,6 +31,25 @@ struct FileDialogRequest final
     QString defaultSuffix;      // added to a typed name that has none
     QString initialName;        // a bare name is shown in the dialog's current folder
     bool confirmCreate = false; // saving: ask before creating a file that does not exist yet
+
+    // "Εξαγωγή σε αρχείο" of a table as text.
+    static FileDialogRequest textExport()
+    {
+        return {QStringLiteral("Εξαγωγή σε αρχείο"),
+                QStringLiteral("Αρχεία κειμένου (*.txt)"),
+                QStringLiteral("txt"),
+                {},
+                false};
+    }
+    // "Αποθήκευση ως PDF" from a print preview.
+    static FileDialogRequest pdf()
+    {
+        return {QStringLiteral("Αποθήκευση ως PDF"),
+                QStringLiteral("PDF (*.pdf)"),
+                QStringLiteral("pdf"),
+                {},
+                false};
+    }
 };
 
 struct TextPromptRequest final

@@ -7,6 +7,7 @@
 #include "app/MainFrm.h"
 #include "platform/Help.h"
 #include "platform/ScriptedDialogService.h"
+#include "registered_main_window.h"
 #include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
@@ -21,44 +22,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-static void initResources()
-{
-    Q_INIT_RESOURCE(tamisko);
-}
-
 using namespace tamisko;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct NoViewer final : report::ReportViewer
-{
-    void show(const report::ReportLayout&, const QString&) override {}
-};
-
-class BudgetMenu : public ::testing::Test
-{
-public:
-    BudgetMenu() : scope(dialogs)
-    {
-        initResources();
-        form.FMH->ProfileDir = dir.path() + u'/';
-        form.Placement.setIniFileName(dir.filePath(u"placement.ini"_s));
-        form.setDataModule(data);
-        registerDocumentWindows(form, data, logReport, sigrisisReport, budgetReport);
-    }
-
-    QTemporaryDir dir;
-    ScriptedDialogService dialogs;
-    ScopedDialogService scope;
-    DataMod data;
-    RegionalSettings settings = RegionalSettings::greek();
-    MainForm form{settings};
-    NoViewer viewer;
-    LogReport logReport{viewer};
-    SigrisisReport sigrisisReport{viewer};
-    BudgetReport budgetReport{viewer};
-};
+class BudgetMenu : public apptest::RegisteredMainWindow
+{};
 
 TEST_F(BudgetMenu, TheWindowsOpenFromTheKeyboardAndAChangeModifiesTheBook)
 {

@@ -7,6 +7,7 @@
 #include "data/Format.h"
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
+#include "registered_main_window.h"
 #include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
@@ -23,11 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-static void initResources()
-{
-    Q_INIT_RESOURCE(tamisko);
-}
-
 using namespace tamisko;
 using namespace Qt::StringLiterals;
 using Kind = ScriptedDialogService::Kind;
@@ -41,23 +37,9 @@ const char* const kStatement = "Ημερομηνία;Περιγραφή;Χρέω
                                "05/03/2024;ΜΙΣΘΟΔΟΣΙΑ;;1.250,00\n"
                                "12/03/2024;ΔΕΗ;80,00;\n";
 
-struct NoViewer final : report::ReportViewer
-{
-    void show(const report::ReportLayout&, const QString&) override {}
-};
-
-class ImportMenu : public ::testing::Test
+class ImportMenu : public apptest::RegisteredMainWindow
 {
 public:
-    ImportMenu() : scope(dialogs)
-    {
-        initResources();
-        form.FMH->ProfileDir = dir.path() + u'/';
-        form.Placement.setIniFileName(dir.filePath(u"placement.ini"_s));
-        form.setDataModule(data);
-        registerDocumentWindows(form, data, logReport, sigrisisReport, budgetReport);
-    }
-
     QString copyOfSample()
     {
         const QString path = dir.filePath(u"book.tmk"_s);
@@ -107,17 +89,6 @@ public:
 
     QString display() const { return form.LCD->lines().value(0).trimmed(); }
     QString balanceText() const { return toQString(formatAmount(data.Balance, settings)); }
-
-    QTemporaryDir dir;
-    ScriptedDialogService dialogs;
-    ScopedDialogService scope;
-    DataMod data;
-    RegionalSettings settings = RegionalSettings::greek();
-    MainForm form{settings};
-    NoViewer viewer;
-    LogReport logReport{viewer};
-    SigrisisReport sigrisisReport{viewer};
-    BudgetReport budgetReport{viewer};
 };
 
 TEST_F(ImportMenu, StandsInTheDataMenuAndNeedsADocument)

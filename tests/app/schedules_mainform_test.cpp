@@ -7,6 +7,7 @@
 #include "platform/Help.h"
 #include "platform/ScriptedDialogService.h"
 #include "platform/Text.h"
+#include "registered_main_window.h"
 #include "reports/BudgetRpt.h"
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
@@ -27,11 +28,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-static void initResources()
-{
-    Q_INIT_RESOURCE(tamisko);
-}
-
 using namespace tamisko;
 using namespace Qt::StringLiterals;
 
@@ -42,22 +38,12 @@ int32_t day(const char* iso)
     return static_cast<int32_t>(parseIsoDate(iso).value());
 }
 
-struct NoViewer final : report::ReportViewer
-{
-    void show(const report::ReportLayout&, const QString&) override {}
-};
-
-class ScheduledMainForm : public ::testing::Test
+class ScheduledMainForm : public apptest::RegisteredMainWindow
 {
 public:
-    ScheduledMainForm() : scope(dialogs)
+    ScheduledMainForm()
     {
-        initResources();
-        form.FMH->ProfileDir = dir.path() + u'/';
-        form.Placement.setIniFileName(dir.filePath(u"placement.ini"_s));
-        form.setDataModule(data);
         form.setToday([this] { return today; });
-        registerDocumentWindows(form, data, logReport, sigrisisReport, budgetReport);
     }
 
     // A book with the rent posted by itself on the 1st and two reminders.
@@ -101,16 +87,6 @@ public:
         QCoreApplication::sendPostedEvents();
     }
 
-    QTemporaryDir dir;
-    ScriptedDialogService dialogs;
-    ScopedDialogService scope;
-    DataMod data;
-    RegionalSettings settings = RegionalSettings::greek();
-    MainForm form{settings};
-    NoViewer viewer;
-    LogReport logReport{viewer};
-    SigrisisReport sigrisisReport{viewer};
-    BudgetReport budgetReport{viewer};
     int32_t today = day("2025-03-06");
 };
 

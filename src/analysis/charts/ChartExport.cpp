@@ -153,11 +153,8 @@ std::unique_ptr<QPrintPreviewDialog> ChartPrintPreview::createDialog(PaintableCh
     // Once per preview, like the table exports once per window.
     auto notice = std::make_shared<UnencryptedExportNotice>();
     report::equipPrintPreview(*dialog, [&printed, title, notice] {
-        FileDialogRequest request;
-        request.title = QStringLiteral("Αποθήκευση ως PDF");
-        request.filter = QStringLiteral("PDF (*.pdf)");
-        request.defaultSuffix = QStringLiteral("pdf");
-        const std::optional<QString> fileName = DialogService::instance().saveFileName(request);
+        const std::optional<QString> fileName =
+            DialogService::instance().saveFileName(FileDialogRequest::pdf());
         if (!fileName)
             return;
         notice->beforeExport();
