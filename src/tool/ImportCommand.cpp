@@ -137,7 +137,7 @@ Json outcomeJson(const ImportPreview& preview, const ImportOutcome& outcome)
     std::vector<std::pair<int, std::string>> invalid;
     for (const ImportRow& row : file.rows) {
         if (row.status == RowStatus::Invalid)
-            invalid.emplace_back(row.line, row.reason);
+            invalid.emplace_back(row.line, file.reason(row));
     }
     std::vector<std::pair<int, std::string>> skipped;
     for (const SkippedLine& line : file.skipped)

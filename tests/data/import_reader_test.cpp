@@ -48,7 +48,7 @@ std::vector<Movement> validMovements(const ImportFile& file)
     for (const ImportRow& row : file.rows) {
         if (row.status == RowStatus::Valid)
             out.push_back(
-                {row.date, row.receipt, row.payment, cp1253::toUtf8OrThrow(row.description)});
+                {row.date, row.receipt, row.payment, cp1253::toUtf8OrThrow(file.description(row))});
     }
     return out;
 }
@@ -102,11 +102,12 @@ TEST(DelimitedReader, QuotedCellsHoldSeparatorsQuotesAndLineBreaks)
                                  "06/03/2024;Μετά;-1,00\n"
                                  "07/03/2024;Σπασμένη;όχι ποσό\n");
     ASSERT_EQ(file.rows.size(), 3u);
-    EXPECT_EQ(cp1253::toUtf8OrThrow(file.rows[0].description), "Πληρωμή; \"ΔΕΗ\" δεύτερη γραμμή");
+    EXPECT_EQ(cp1253::toUtf8OrThrow(file.description(file.rows[0])),
+              "Πληρωμή; \"ΔΕΗ\" δεύτερη γραμμή");
     EXPECT_EQ(file.rows[0].line, 2);
     EXPECT_EQ(file.rows[1].line, 4); // the quoted line break counts as a line of the file
     EXPECT_EQ(file.rows[2].line, 5);
-    EXPECT_EQ(file.rows[2].reason, "Μη έγκυρο ποσό «όχι ποσό».");
+    EXPECT_EQ(file.reason(file.rows[2]), "Μη έγκυρο ποσό «όχι ποσό».");
 }
 
 // Encodings ----------------------------------------------------------------------------
@@ -128,7 +129,7 @@ TEST_P(EncodingTest, IsDetectedAndDecoded)
     const ImportFile file = read(content);
     EXPECT_EQ(file.settings.encoding, GetParam().encoding);
     ASSERT_EQ(file.rows.size(), 1u);
-    EXPECT_EQ(file.rows[0].description, cp("Άρτος Ωραίος"));
+    EXPECT_EQ(file.description(file.rows[0]), cp("Άρτος Ωραίος"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -411,14 +412,41 @@ TEST(ImportTexts, ReplaceWhatCp1253CannotHoldAndCutToTheFieldSizes)
              "02/02/2024;" +
              longText + ";-2,00;\n");
     ASSERT_EQ(file.rows.size(), 2u);
-    EXPECT_EQ(file.rows[0].description, cp("Cafe αρχή ? “quotes”"));
-    EXPECT_EQ(file.rows[0].category, cp("Κατηγορία με πολύ μεγάλο όνομα"));
-    EXPECT_EQ(file.rows[0].category.size(), 30u);
-    EXPECT_EQ(file.rows[1].description, std::string(200, 'x'));
+    EXPECT_EQ(file.description(file.rows[0]), cp("Cafe αρχή ? “quotes”"));
+    EXPECT_EQ(file.category(file.rows[0]), cp("Κατηγορία με πολύ μεγάλο όνομα"));
+    EXPECT_EQ(file.category(file.rows[0]).size(), 30u);
+    EXPECT_EQ(file.description(file.rows[1]), std::string(200, 'x'));
     EXPECT_EQ(file.textChanges.approximated, 2); // é, ἀ
     EXPECT_EQ(file.textChanges.unknown, 1);      // 中
     EXPECT_EQ(file.textChanges.replacedCharacters(), 3);
     EXPECT_EQ(file.textChanges.cutTexts, 2);
+}
+
+// A large file's texts fill more than one of the blocks they are kept in: each row keeps
+// its own, continuation lines included (joined in place or moved whole at a block's end),
+// and the categories it names.
+TEST(ImportTexts, EveryRowOfALargeFileKeepsItsTexts)
+{
+    constexpr int kRows = 3000; // about 500 KB of descriptions
+    std::string csv = "Date;Description;Amount;Category\n";
+    const auto description = [](int i) {
+        return "Row " + std::to_string(i) + ' ' + std::string(100 + i % 50, 'a' + i % 26);
+    };
+    for (int i = 0; i < kRows; ++i) {
+        csv += "01/02/2024;" + description(i) + ";-1,00;" + (i % 2 ? "Τρόφιμα" : "") + '\n';
+        if (i % 3 == 0)
+            csv += ";more " + std::to_string(i) + ";;\n";
+    }
+    const ImportFile file = read(csv);
+    ASSERT_EQ(file.rows.size(), static_cast<size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        const ImportRow& row = file.rows[static_cast<size_t>(i)];
+        const std::string expected =
+            description(i) + (i % 3 == 0 ? " more " + std::to_string(i) : std::string());
+        ASSERT_EQ(file.description(row), expected) << "row " << i;
+        ASSERT_EQ(file.category(row), i % 2 ? cp("Τρόφιμα") : std::string()) << "row " << i;
+        ASSERT_EQ(file.reason(row), "");
+    }
 }
 
 TEST(ImportTexts, FoldIgnoresCaseAndOptionallyAccents)
@@ -481,7 +509,7 @@ TEST(DelimitedReader, ABrokenDateIsAnInvalidRowNamedByItsLine)
     ASSERT_EQ(file.rows.size(), 3u);
     EXPECT_EQ(file.rows[1].status, RowStatus::Invalid);
     EXPECT_EQ(file.rows[1].line, 3);
-    EXPECT_EQ(file.rows[1].reason, "Μη έγκυρη ημερομηνία «31/02/2024».");
+    EXPECT_EQ(file.reason(file.rows[1]), "Μη έγκυρη ημερομηνία «31/02/2024».");
     EXPECT_EQ(file.validRows(), 2);
 }
 
@@ -504,9 +532,9 @@ TEST(QifReader, ReadsRecordsSplitsAndTheUsualDates)
                                Movement{day(2024, 1, 20), 1200, 0, "Εργοδότης"},
                                Movement{day(2024, 1, 21), 0, 20, "Κατάστημα - ψωμί"},
                                Movement{day(2024, 1, 21), 0, 10, "Κατάστημα"}));
-    EXPECT_EQ(file.rows[0].category, cp("Τρόφιμα"));
-    EXPECT_EQ(file.rows[2].category, cp("τρόφιμα"));
-    EXPECT_EQ(file.rows[3].category, cp("ρούχα"));
+    EXPECT_EQ(file.category(file.rows[0]), cp("Τρόφιμα"));
+    EXPECT_EQ(file.category(file.rows[2]), cp("τρόφιμα"));
+    EXPECT_EQ(file.category(file.rows[3]), cp("ρούχα"));
     EXPECT_EQ(file.rows[4].status, RowStatus::Invalid);
     EXPECT_EQ(file.rows[4].line, 21);
 }
@@ -614,8 +642,8 @@ TEST(HomeBankReader, ReadsTheChosenAccountWithItsTransfersAndNamesSubcategories)
                 ::testing::ElementsAre(Movement{day(2024, 1, 6), 0, 25.5, "Σούπερ - ψώνια"},
                                        Movement{day(2024, 1, 7), 1200, 0, "Ιανουάριος"},
                                        Movement{day(2024, 1, 8), 0, 100, "ανάληψη"}));
-    EXPECT_EQ(file.rows[0].category, cp("Τρόφιμα"));
-    EXPECT_EQ(file.rows[1].category, cp("Μισθός"));
+    EXPECT_EQ(file.category(file.rows[0]), cp("Τρόφιμα"));
+    EXPECT_EQ(file.category(file.rows[1]), cp("Μισθός"));
     EXPECT_EQ(file.rows[2].line, 12);
 }
 

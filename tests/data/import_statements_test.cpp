@@ -49,7 +49,7 @@ std::vector<Movement> validMovements(const ImportFile& file)
     for (const ImportRow& row : file.rows) {
         if (row.status == RowStatus::Valid)
             out.push_back(
-                {row.date, row.receipt, row.payment, cp1253::toUtf8OrThrow(row.description)});
+                {row.date, row.receipt, row.payment, cp1253::toUtf8OrThrow(file.description(row))});
     }
     return out;
 }
@@ -228,7 +228,7 @@ TEST(BoundedProblems, AHomeBankSplitOfThousandsOfPartsIsOneInvalidRow)
     const ImportFile file = readImport(text, {});
     ASSERT_EQ(file.rows.size(), 1u);
     EXPECT_EQ(file.rows[0].status, RowStatus::Invalid);
-    EXPECT_THAT(file.rows[0].reason, HasSubstr("100"));
+    EXPECT_THAT(file.reason(file.rows[0]), HasSubstr("100"));
 }
 
 // HomeBank ----------------------------------------------------------------------------

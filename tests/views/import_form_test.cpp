@@ -88,7 +88,7 @@ protected:
     {
         QStringList texts;
         for (const ImportRow& row : form.importFile().rows)
-            texts << toQString(row.description);
+            texts << toQString(form.importFile().description(row));
         return texts;
     }
     static QString chosen(QComboBox* chooser) { return chooser->currentText(); }
@@ -173,27 +173,27 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](const ImportFile& file) {
                         EXPECT_EQ(file.settings.encoding, Encoding::Cp1253);
-                        EXPECT_EQ(toQString(file.rows[0].description), "Άρτος");
+                        EXPECT_EQ(toQString(file.description(file.rows[0])), "Άρτος");
                     },
                     [](const ImportFile& file) {
                         EXPECT_EQ(file.settings.encoding, Encoding::Iso8859_7);
-                        EXPECT_NE(toQString(file.rows[0].description), "Άρτος");
+                        EXPECT_NE(toQString(file.description(file.rows[0])), "Άρτος");
                     }},
         MappingCase{"column_role", "Date;Description;Note;Amount\n03/04/2024;Φούρνος;ψωμί;-1,00\n",
                     [](ImportForm& form) { form.chooseColumn(2, Role::Category); },
-                    [](const ImportFile& file) { EXPECT_EQ(file.rows[0].category, ""); },
+                    [](const ImportFile& file) { EXPECT_EQ(file.category(file.rows[0]), ""); },
                     [](const ImportFile& file) {
-                        EXPECT_EQ(toQString(file.rows[0].category), "ψωμί");
+                        EXPECT_EQ(toQString(file.category(file.rows[0])), "ψωμί");
                         EXPECT_EQ(file.settings.columns->category, 2);
                     }},
         MappingCase{"role_moves_to_another_column",
                     "Date;Description;Note;Amount\n03/04/2024;Φούρνος;ψωμί;-1,00\n",
                     [](ImportForm& form) { form.chooseColumn(2, Role::Description); },
                     [](const ImportFile& file) {
-                        EXPECT_EQ(toQString(file.rows[0].description), "Φούρνος");
+                        EXPECT_EQ(toQString(file.description(file.rows[0])), "Φούρνος");
                     },
                     [](const ImportFile& file) {
-                        EXPECT_EQ(toQString(file.rows[0].description), "ψωμί");
+                        EXPECT_EQ(toQString(file.description(file.rows[0])), "ψωμί");
                         EXPECT_EQ(file.settings.columns->description, 2);
                     }},
         MappingCase{"separate_sides_replace_the_amount",
@@ -523,7 +523,7 @@ TEST_F(ImportWindow, TheConfirmedMappingIsRememberedForTheSameHeader)
                      QStringLiteral("next.csv")));
     EXPECT_EQ(form.importFile().settings.dateOrder, DateOrder::MonthDayYear);
     EXPECT_EQ(form.importFile().rows[0].date, day(2024, 5, 6));
-    EXPECT_EQ(toQString(form.importFile().rows[0].category), "φαγητό");
+    EXPECT_EQ(toQString(form.importFile().category(form.importFile().rows[0])), "φαγητό");
     EXPECT_EQ(chosen(form.columnChooser(3)), "Κατηγορία");
 
     // A statement with another header is detected as usual.

@@ -199,6 +199,8 @@ ImportFile readImport(std::string_view content, const ReadSettings& settings,
         file = readDelimited(content, used, progress);
         break;
     }
+    // The rows as many as there are: a vector grown by doubling holds up to twice that.
+    file.rows.shrink_to_fit();
     // A reader that tells no progress ran to its end; what it read is not kept.
     progress.checkCancelled();
     if (file.rows.empty() && file.dataRows == 0)
@@ -217,7 +219,89 @@ ImportFile readImportFile(const std::string& fileName, const ReadSettings& setti
     return readImport(content, settings, fileName);
 }
 
+// TextStore -------------------------------------------------------------------------
+
+uint32_t TextStore::add(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    if (blocks_.empty() || blocks_.back().size() + text.size() > kBlockSize) {
+        if (blocks_.size() >= (size_t{1} << 32) / kBlockSize)
+            throw ImportError("Το αρχείο έχει περισσότερο κείμενο απ' όσο χωράει στη μνήμη.");
+        blocks_.emplace_back().reserve(kBlockSize);
+    }
+    std::string& block = blocks_.back();
+    const size_t start = (blocks_.size() - 1) * kBlockSize + block.size();
+    block.append(text);
+    return static_cast<uint32_t>(start);
+}
+
+std::string_view TextStore::at(uint32_t start, size_t size) const
+{
+    if (size == 0)
+        return {};
+    return std::string_view(blocks_[start / kBlockSize]).substr(start % kBlockSize, size);
+}
+
+uint32_t TextStore::extendLast(uint32_t start, size_t size, std::string_view more)
+{
+    if (size > 0 && start / kBlockSize == blocks_.size() - 1 &&
+        start % kBlockSize + size == blocks_.back().size() &&
+        blocks_.back().size() + more.size() <= kBlockSize) {
+        blocks_.back().append(more);
+        return start;
+    }
+    std::string whole(at(start, size));
+    whole += more;
+    return add(whole);
+}
+
+std::string_view ImportFile::description(const ImportRow& row) const
+{
+    return texts_.at(row.description_, row.descriptionSize_);
+}
+
+std::string_view ImportFile::category(const ImportRow& row) const
+{
+    return row.category_ == 0 ? std::string_view() : categories_[row.category_ - 1];
+}
+
+std::string_view ImportFile::reason(const ImportRow& row) const
+{
+    return row.status == RowStatus::Valid ? std::string_view() : reasons_[row.reason_];
+}
+
 // RowCollector ---------------------------------------------------------------------
+
+static_assert(kDescriptionLength <= UINT8_MAX, "a description's size is kept in a byte");
+static_assert(kKeptProblems <= UINT8_MAX, "a kept reason's number is kept in a byte");
+
+RowCollector::RowCollector(ImportFile& file) : file_(file)
+{
+    for (size_t i = 0; i < file_.categories_.size(); ++i)
+        categoryNumbers_.try_emplace(file_.categories_[i], static_cast<uint32_t>(i + 1));
+}
+
+uint32_t RowCollector::categoryNumber(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    const auto [found, added] =
+        categoryNumbers_.try_emplace(name, static_cast<uint32_t>(file_.categories_.size() + 1));
+    if (added)
+        file_.categories_.push_back(name);
+    return found->second;
+}
+
+uint8_t RowCollector::reasonNumber(std::string reason)
+{
+    // Few invalid rows are kept, and files repeat their reasons: a search is enough.
+    const auto found = std::find(file_.reasons_.begin(), file_.reasons_.end(), reason);
+    if (found != file_.reasons_.end())
+        return static_cast<uint8_t>(found - file_.reasons_.begin());
+    file_.reasons_.push_back(std::move(reason));
+    return static_cast<uint8_t>(file_.reasons_.size() - 1);
+}
 
 void RowCollector::addSigned(int line, double date, double amount, std::string_view descriptionUtf8,
                              std::string_view categoryUtf8)
@@ -246,9 +330,12 @@ void RowCollector::addSides(int line, double date, double receipt, double paymen
     row.date = date;
     row.receipt = receipt;
     row.payment = payment;
-    row.description = toCp1253(descriptionUtf8, kDescriptionLength, file_.textChanges);
-    row.category = toCp1253(categoryUtf8, kCategoryLength, file_.textChanges);
-    file_.rows.push_back(std::move(row));
+    const std::string description =
+        toCp1253(descriptionUtf8, kDescriptionLength, file_.textChanges);
+    row.description_ = file_.texts_.add(description);
+    row.descriptionSize_ = static_cast<uint8_t>(description.size());
+    row.category_ = categoryNumber(toCp1253(categoryUtf8, kCategoryLength, file_.textChanges));
+    file_.rows.push_back(row);
 }
 
 void RowCollector::addInvalid(int line, std::string reason, std::string_view descriptionUtf8)
@@ -261,25 +348,31 @@ void RowCollector::addInvalid(int line, std::string reason, std::string_view des
     ImportRow row;
     row.line = line;
     row.status = RowStatus::Invalid;
-    row.reason = std::move(reason);
+    row.reason_ = reasonNumber(std::move(reason));
     TextChanges ignored; // invalid rows are not imported: their texts change nothing
-    row.description = toCp1253(descriptionUtf8, kDescriptionLength, ignored);
-    file_.rows.push_back(std::move(row));
+    const std::string description = toCp1253(descriptionUtf8, kDescriptionLength, ignored);
+    row.description_ = file_.texts_.add(description);
+    row.descriptionSize_ = static_cast<uint8_t>(description.size());
+    file_.rows.push_back(row);
 }
 
 bool RowCollector::appendToLast(std::string_view textUtf8)
 {
     if (file_.rows.empty() || file_.rows.back().status != RowStatus::Valid)
         return false;
-    std::string& description = file_.rows.back().description;
-    const size_t room = kDescriptionLength - std::min(description.size(), kDescriptionLength);
+    ImportRow& last = file_.rows.back();
+    const size_t size = last.descriptionSize_;
+    const size_t room = kDescriptionLength - std::min(size, kDescriptionLength);
     if (room <= 1) {
         ++file_.textChanges.cutTexts;
         return true;
     }
     const std::string more = toCp1253(textUtf8, room - 1, file_.textChanges);
-    if (!more.empty())
-        description += (description.empty() ? "" : " ") + more;
+    if (more.empty())
+        return true;
+    const std::string added = (size == 0 ? "" : " ") + more;
+    last.description_ = file_.texts_.extendLast(last.description_, size, added);
+    last.descriptionSize_ = static_cast<uint8_t>(size + added.size());
     return true;
 }
 

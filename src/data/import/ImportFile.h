@@ -84,26 +84,50 @@ struct ReadSettings
     char regionalDecimalSign = ',';
 };
 
-enum class RowStatus
+enum class RowStatus : uint8_t
 {
     Valid,
-    Invalid, // see ImportRow::reason
+    Invalid, // see ImportFile::reason
 };
 
-// One movement read from the file. Texts are cp1253 and already within the fields'
-// sizes (200 for descriptions, 30 for categories).
+// One movement read from the file. Kept small, since a statement has many: its texts are
+// the file's, read through ImportFile::description, category and reason.
 struct ImportRow
 {
-    int line = 0; // where the row starts in the file, from 1
+    double date = 0;            // day number
+    double receipt = 0;         // money in; 0 when none
+    double payment = 0;         // money out; 0 when none
+    uint64_t transactionId = 0; // a hash of the bank's own id (OFX FITID); 0: none
+    int line = 0;               // where the row starts in the file, from 1
     RowStatus status = RowStatus::Valid;
-    std::string reason; // UTF-8, Greek; why the row is invalid
-    double date = 0;    // day number
-    double receipt = 0; // money in; 0 when none
-    double payment = 0; // money out; 0 when none
-    std::string description;
-    std::string category;        // the file's category; empty when it has none
-    uint64_t transactionId = 0;  // a hash of the bank's own id (OFX FITID); 0: none
     bool openingBalance = false; // the balance the account started with, not a movement
+
+private:
+    friend struct ImportFile;
+    friend class RowCollector;
+    uint8_t descriptionSize_ = 0;
+    uint8_t reason_ = 0;       // among the file's reasons
+    uint32_t description_ = 0; // where the description is among the file's texts
+    uint32_t category_ = 0;    // among the file's categories, from 1; 0: none
+};
+
+// Texts (cp1253, up to 255 bytes each) kept one after another in blocks that never move
+// nor grow: a text is found again by where it starts, and a file of many rows holds
+// neither a string per row nor a copy made as the texts grow.
+class TextStore
+{
+public:
+    // Where the text starts; throws ImportError when more than 4 GB of texts are kept.
+    uint32_t add(std::string_view text);
+    // The text of `size` bytes that starts at `start`.
+    std::string_view at(uint32_t start, size_t size) const;
+    // The text at `start` (the one last added) with `more` after it: in place when there
+    // is room behind it, else added again whole. Returns where it starts now.
+    uint32_t extendLast(uint32_t start, size_t size, std::string_view more);
+
+private:
+    static constexpr size_t kBlockSize = size_t{1} << 18;
+    std::vector<std::string> blocks_; // each reserved to kBlockSize and never beyond
 };
 
 // A line of the file that holds no movement and was left out on purpose.
@@ -153,6 +177,18 @@ struct ImportFile
 
     int validRows() const;
     int invalidRows() const; // kept or not
+
+    // The row's description and category (cp1253, within 200 and 30 characters; the
+    // category empty when the file names none), and why an invalid row is (UTF-8, Greek).
+    std::string_view description(const ImportRow& row) const;
+    std::string_view category(const ImportRow& row) const;
+    std::string_view reason(const ImportRow& row) const;
+
+private:
+    friend class RowCollector;
+    TextStore texts_;                     // the rows' descriptions
+    std::vector<std::string> categories_; // each once, as first met
+    std::vector<std::string> reasons_;    // of the invalid rows kept, each once
 };
 
 // A file that cannot be imported at all: nothing in it is taken. The message is Greek

@@ -228,13 +228,13 @@ MovementVisitor importedMovements(DataMod& data, const ImportedRecords& undo)
         // Bookmarks grow with every record added: the import's are the largest, in order.
         const int32_t first = undo.movementBookmarks.front();
         // From the first appended row: a large book's other records are not read.
-        data.LogTable.forEachStoredRecord(undo.firstMovementRow, [&](int,
-                                                                     const RecordView& record) {
-            if (record.bookmark() >= first &&
-                std::binary_search(undo.movementBookmarks.begin(), undo.movementBookmarks.end(),
-                                   record.bookmark()))
-                take(movementValuesOf(record, indices));
-        });
+        data.LogTable.forEachStoredRecord(
+            undo.firstMovementRow, [&](int, const RecordView& record) {
+                if (record.bookmark() >= first &&
+                    std::binary_search(undo.movementBookmarks.begin(), undo.movementBookmarks.end(),
+                                       record.bookmark()))
+                    take(movementValuesOf(record, indices));
+            });
     };
 }
 
@@ -344,7 +344,8 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
 {
     ImportPreview preview;
     preview.file = std::move(file);
-    const std::vector<ImportRow>& rows = preview.file.rows;
+    const ImportFile& read = preview.file;
+    const std::vector<ImportRow>& rows = read.rows;
     const CategoryIndex index(categories);
 
     // What the book is asked about: the days and amounts of the rows (sorted, to be
@@ -362,8 +363,8 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
             continue;
         rowAmounts.push_back(rowKey(row));
         days.insert(static_cast<int32_t>(row.date));
-        if (row.category.empty()) {
-            std::string text = descriptionKey(row.description);
+        if (read.category(row).empty()) {
+            std::string text = descriptionKey(read.description(row));
             if (!text.empty()) {
                 byTwoWords.try_emplace(std::string(firstTwoWords(text)));
                 byText.try_emplace(std::move(text));
@@ -409,14 +410,14 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
 
     // Categories spelled as the book spells them, new ones as first met.
     std::unordered_map<std::string, int32_t> byFoldedName;
-    const auto bookOrNew = [&](const std::string& name) {
-        const std::string folded = fold(name, true);
+    const auto bookOrNew = [&](std::string_view name) {
+        std::string folded = fold(name, true);
         if (const auto found = byFoldedName.find(folded); found != byFoldedName.end())
             return found->second;
         const auto* entry = index.find(name);
-        preview.categoryNames.push_back(entry ? entry->name : name);
+        preview.categoryNames.push_back(entry ? entry->name : std::string(name));
         const auto number = static_cast<int32_t>(preview.categoryNames.size() - 1);
-        byFoldedName.emplace(folded, number);
+        byFoldedName.emplace(std::move(folded), number);
         return number;
     };
     const bool emptyBook = bookSize == 0;
@@ -434,12 +435,12 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
             item.source = CategorySource::File;
             if (!emptyBook)
                 item.mark = RowMark::OpeningBalance;
-        } else if (!row.category.empty()) {
-            item.category = bookOrNew(row.category);
+        } else if (const std::string_view category = read.category(row); !category.empty()) {
+            item.category = bookOrNew(category);
             item.source = CategorySource::File;
         } else {
             std::optional<int32_t> learned;
-            if (const std::string text = descriptionKey(row.description); !text.empty()) {
+            if (const std::string text = descriptionKey(read.description(row)); !text.empty()) {
                 learned = byText.at(text).winner(index);
                 if (!learned)
                     learned = byTwoWords.at(std::string(firstTwoWords(text))).winner(index);
@@ -476,7 +477,7 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
             continue;
         }
         if (BookMovements* same = movementsOf(row);
-            same && same->takeText(textKey(row.description)))
+            same && same->takeText(textKey(read.description(row))))
             item.mark = RowMark::Duplicate;
     }
     for (PreviewRow& item : preview.rows) {
@@ -577,13 +578,13 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
                     if (match->kind == ScheduleMatch::Kind::AutoPosted)
                         continue; // the posted movement takes the row's date and amount
                 }
+                const std::string_view description = preview.file.description(row);
                 const StoredValue values[] = {
                     StoredValue::ofNumber(row.date),
                     StoredValue::ofInteger(numbers.at(fold(category, true))),
                     amount(row.receipt),
                     amount(row.payment),
-                    row.description.empty() ? StoredValue::null()
-                                            : StoredValue::ofText(row.description),
+                    description.empty() ? StoredValue::null() : StoredValue::ofText(description),
                 };
                 appender.append(values);
                 added.movementBookmarks.push_back(data.LogTable.bookmark());

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tamisko::import {
 
@@ -17,7 +18,7 @@ inline constexpr size_t kCategoryLength = 30;
 class RowCollector
 {
 public:
-    explicit RowCollector(ImportFile& file) : file_(file) {}
+    explicit RowCollector(ImportFile& file);
 
     // A movement of `amount` (positive: a receipt, negative: a payment).
     void addSigned(int line, double date, double amount, std::string_view descriptionUtf8,
@@ -33,8 +34,12 @@ public:
     bool appendToLast(std::string_view textUtf8);
 
 private:
+    uint32_t categoryNumber(const std::string& name);
+    uint8_t reasonNumber(std::string reason);
+
     ImportFile& file_;
     size_t invalid_ = 0;
+    std::unordered_map<std::string, uint32_t> categoryNumbers_; // of file_.categories_
 };
 
 // Reports a line left out on purpose (kept among the first kKeptProblems, always counted).
