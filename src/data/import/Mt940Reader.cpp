@@ -7,20 +7,32 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace tamisko::import {
 namespace {
 
+// A field as written: views into the text, so that a statement is read one field at a
+// time without a copy of its fields.
 struct Field
 {
     int line = 0;
-    std::string tag;
-    std::string value; // continuation lines joined with '\n'
+    std::string_view tag;
+    std::string_view value; // from after the tag to the end of its last continuation line
 };
 
-std::vector<Field> fieldsOf(std::string_view text)
+// The end of a message, or the blocks around it: lines of no field.
+bool isFrame(std::string_view row)
 {
-    std::vector<Field> fields;
+    return row == "-" || row.starts_with("{") || row.starts_with("-}");
+}
+
+// Hands over each field of the text, once its continuation lines are known.
+template<typename Visit> void forEachField(std::string_view text, Visit&& visit)
+{
+    Field field;
+    bool open = false;
     int line = 0;
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
@@ -34,17 +46,43 @@ std::vector<Field> fieldsOf(std::string_view text)
         if (row.starts_with(':') && row.size() > 3) {
             const size_t close = row.find(':', 1);
             if (close != std::string_view::npos && close <= 4) {
-                fields.push_back({line, std::string(row.substr(1, close - 1)),
-                                  std::string(row.substr(close + 1))});
+                if (open)
+                    visit(std::as_const(field));
+                field = {line, row.substr(1, close - 1), row.substr(close + 1)};
+                open = true;
                 continue;
             }
         }
-        if (row == "-" || row.starts_with("{") || row.starts_with("-}"))
-            continue; // the end of a message, or the blocks around it
-        if (!fields.empty() && fields.size() < 10'000'000)
-            (fields.back().value += '\n') += row;
+        if (open && !isFrame(row))
+            field.value =
+                std::string_view(field.value.data(),
+                                 static_cast<size_t>(row.data() + row.size() - field.value.data()));
     }
-    return fields;
+    if (open)
+        visit(std::as_const(field));
+}
+
+// The field's text, its lines joined with '\n' (the frame lines among them left out).
+std::string joinedLines(std::string_view value)
+{
+    std::string joined;
+    bool first = true;
+    for (size_t pos = 0; pos <= value.size();) {
+        size_t end = value.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = value.size();
+        std::string_view row = value.substr(pos, end - pos);
+        pos = end + 1;
+        if (row.ends_with('\r'))
+            row.remove_suffix(1);
+        if (!first && isFrame(row))
+            continue;
+        if (!first)
+            joined += '\n';
+        joined += row;
+        first = false;
+    }
+    return joined;
 }
 
 int digits(std::string_view text, size_t at, size_t count)
@@ -252,26 +290,29 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings)
     std::string decoded;
     const std::string_view text = decodedText(content, used.encoding, decoded);
 
-    const std::vector<Field> fields = fieldsOf(text);
-    // The accounts (":25:") and their currencies (of the opening balance, ":60F:").
+    // A first pass for the accounts (":25:") and their currencies (of the opening
+    // balance, ":60F:"); the second makes the rows of the one chosen.
     std::vector<AccountSummary>& accounts = file.accounts;
-    std::vector<size_t> accountOf(fields.size(), 0);
-    for (size_t i = 0, current = 0; i < fields.size(); ++i) {
-        const Field& field = fields[i];
+    size_t bookings = 0;
+    size_t current = 0;
+    forEachField(text, [&](const Field& field) {
         if (field.tag == "25") {
+            std::string name = joinedLines(field.value);
             const auto found = std::find_if(accounts.begin(), accounts.end(),
-                                            [&](const auto& a) { return a.name == field.value; });
+                                            [&](const auto& a) { return a.name == name; });
             current = static_cast<size_t>(found - accounts.begin());
             if (found == accounts.end())
-                accounts.push_back({field.value, {}, 0});
+                accounts.push_back({std::move(name), {}, 0});
         } else if ((field.tag == "60F" || field.tag == "60M") && !accounts.empty() &&
-                   accounts[current].currency.empty() && field.value.size() >= 10) {
-            accounts[current].currency = field.value.substr(7, 3);
-        } else if (field.tag == "61" && !accounts.empty()) {
-            ++accounts[current].movements;
+                   accounts[current].currency.empty()) {
+            if (const std::string value = joinedLines(field.value); value.size() >= 10)
+                accounts[current].currency = value.substr(7, 3);
+        } else if (field.tag == "61") {
+            ++bookings;
+            if (!accounts.empty())
+                ++accounts[current].movements;
         }
-        accountOf[i] = current;
-    }
+    });
     std::vector<std::string> withMovements;
     for (const AccountSummary& account : accounts) {
         if (account.movements > 0)
@@ -299,26 +340,45 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings)
         requireCurrency(used, accounts[account].currency, "Οι κινήσεις του αντιγράφου είναι σε ");
     }
 
+    // Room for the rows at once, but no more than a real file's bookings can fill.
+    file.rows.reserve(std::min(
+        account < accounts.size() ? static_cast<size_t>(accounts[account].movements) : bookings,
+        text.size() / 32 + kKeptProblems));
     RowCollector rows(file);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const Field& field = fields[i];
-        if (field.tag != "61" || (account < accounts.size() && accountOf[i] != account))
-            continue;
-        const std::string purpose = i + 1 < fields.size() && fields[i + 1].tag == "86"
-                                        ? purposeOf(fields[i + 1].value)
-                                        : std::string();
-        const auto booking = bookingOf(field.value);
+    // A booking (":61:") waits for the field after it, its purpose when that is ":86:".
+    std::optional<Field> booked;
+    const auto addBooking = [&](const Field& field, const std::string& purpose) {
+        const auto booking = bookingOf(joinedLines(field.value));
         if (!booking) {
             rows.addInvalid(field.line,
                             "Η γραμμή :61: δεν έχει ημερομηνία, χρέωση ή πίστωση και ποσό.",
                             purpose);
-            continue;
+            return;
         }
         const size_t before = file.rows.size();
         rows.addSigned(field.line, booking->date, booking->amount, purpose, {});
         if (file.rows.size() > before && !booking->reference.empty())
             file.rows.back().transactionId = std::hash<std::string>{}(booking->reference) | 1;
-    }
+    };
+    current = 0;
+    forEachField(text, [&](const Field& field) {
+        if (booked) {
+            addBooking(*booked,
+                       field.tag == "86" ? purposeOf(joinedLines(field.value)) : std::string());
+            booked.reset();
+        }
+        if (field.tag == "25") {
+            const std::string name = joinedLines(field.value);
+            current =
+                static_cast<size_t>(std::find_if(accounts.begin(), accounts.end(),
+                                                 [&](const auto& a) { return a.name == name; }) -
+                                    accounts.begin());
+        }
+        if (field.tag == "61" && (account >= accounts.size() || current == account))
+            booked = field;
+    });
+    if (booked)
+        addBooking(*booked, {});
     if (file.dataRows == 0)
         throw ImportError("Το αντίγραφο MT940 δεν έχει καμία κίνηση (γραμμή :61:).");
     return file;

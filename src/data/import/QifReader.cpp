@@ -4,25 +4,27 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace tamisko::import {
 namespace {
 
+// Fields are views into the text read: a record is made, used and forgotten, one at a time.
 struct Split
 {
-    std::string category;
-    std::string memo;
-    std::string amount;
+    std::string_view category;
+    std::string_view memo;
+    std::string_view amount;
 };
 
 struct QifRecord
 {
     int line = 0;
-    std::string date;
-    std::string amount;
-    std::string payee;
-    std::string memo;
-    std::string category;
+    std::string_view date;
+    std::string_view amount;
+    std::string_view payee;
+    std::string_view memo;
+    std::string_view category;
     std::vector<Split> splits;
 };
 
@@ -75,13 +77,16 @@ bool isTransactionType(std::string_view type)
            lower == "oth l";
 }
 
+// Hands each transaction record of the text to a visitor as soon as it is whole.
 class QifParser
 {
 public:
     explicit QifParser(ImportFile& file) : file_(file) {}
 
-    void parse(std::string_view text)
+    // May run more than once over the same text: sections left out are reported once.
+    template<typename Visit> void parse(std::string_view text, Visit&& visit)
     {
+        state_ = {};
         size_t pos = 0;
         int line = 0;
         while (pos < text.size()) {
@@ -89,27 +94,28 @@ public:
             if (end == std::string_view::npos)
                 end = text.size();
             ++line;
-            handleLine(trimmed(text.substr(pos, end - pos)), line);
+            if (handleLine(trimmed(text.substr(pos, end - pos)), line))
+                visit(std::as_const(current_));
             pos = end + 1;
         }
-        finishRecord();
+        if (finishRecord())
+            visit(std::as_const(current_));
     }
 
-    std::vector<QifRecord> records;
-
 private:
-    void handleLine(std::string_view line, int number)
+    // True when the line ended a record, which current_ then holds.
+    bool handleLine(std::string_view line, int number)
     {
         if (line.empty())
-            return;
+            return false;
         if (line.front() == '!') {
-            finishRecord();
+            const bool finished = finishRecord();
             const std::string header = lowerAscii(line);
             if (header.starts_with("!type:")) {
-                inAccount_ = false;
-                sawType_ = true;
-                inTransactions_ = isTransactionType(line.substr(6));
-                if (!inTransactions_ && !skippedSection_) {
+                state_.inAccount = false;
+                state_.sawType = true;
+                state_.inTransactions = isTransactionType(line.substr(6));
+                if (!state_.inTransactions && !skippedSection_) {
                     skippedSection_ = true;
                     skipLine(file_, number, "Ενότητα χωρίς κινήσεις λογαριασμού.");
                     file_.notices.push_back(
@@ -117,32 +123,32 @@ private:
                         "χρεόγραφα, λίστες κατηγοριών).");
                 }
             } else if (header.starts_with("!account")) {
-                inAccount_ = true;
+                state_.inAccount = true;
             }
-            return;
+            return finished;
         }
-        if (inAccount_) {
+        if (state_.inAccount) {
             if (line.front() == '^')
-                inAccount_ = false;
-            return;
+                state_.inAccount = false;
+            return false;
         }
-        if (!inTransactions_) {
-            if (sawType_ || line.front() == '^')
-                return;
-            inTransactions_ = true; // a file without "!Type:" holds bank records
+        if (!state_.inTransactions) {
+            if (state_.sawType || line.front() == '^')
+                return false;
+            state_.inTransactions = true; // a file without "!Type:" holds bank records
         }
-        sawType_ = true;
-        if (line.front() == '^') {
-            finishRecord();
-            return;
-        }
-        if (!open_) {
-            current_ = {};
+        state_.sawType = true;
+        if (line.front() == '^')
+            return finishRecord();
+        if (!state_.open) {
             current_.line = number;
-            open_ = true;
+            current_.date = current_.amount = current_.payee = current_.memo =
+                current_.category = {};
+            current_.splits.clear();
+            state_.open = true;
         }
         const char code = line.front();
-        const std::string value(line.substr(1));
+        const std::string_view value = line.substr(1);
         switch (code) {
         case 'D':
             if (current_.date.empty()) // a date inside a split does not move the record
@@ -180,21 +186,27 @@ private:
         default:
             break; // number, cleared flag, address, class...
         }
+        return false;
     }
 
-    void finishRecord()
+    bool finishRecord()
     {
-        if (open_)
-            records.push_back(std::move(current_));
-        open_ = false;
+        const bool finished = state_.open;
+        state_.open = false;
+        return finished;
     }
+
+    struct State
+    {
+        bool open = false;
+        bool inAccount = false;
+        bool inTransactions = false;
+        bool sawType = false;
+    };
 
     ImportFile& file_;
     QifRecord current_;
-    bool open_ = false;
-    bool inAccount_ = false;
-    bool inTransactions_ = false;
-    bool sawType_ = false;
+    State state_;
     bool skippedSection_ = false;
 };
 
@@ -260,17 +272,19 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
             "Το αρχείο δεν είναι κείμενο",
             1 + static_cast<int>(std::count(text.begin(), text.begin() + text.find('\0'), '\n'))));
 
+    // A first pass for what the whole file decides (the order of dates, the decimal sign)
+    // and the number of rows; the second makes the rows.
     QifParser parser(file);
-    parser.parse(text);
-
     std::vector<std::string_view> dates;
     std::vector<std::string_view> amounts;
-    for (const QifRecord& record : parser.records) {
+    size_t rowCount = 0;
+    parser.parse(text, [&](const QifRecord& record) {
         dates.push_back(record.date);
         amounts.push_back(record.amount);
         for (const Split& split : record.splits)
             amounts.push_back(split.amount);
-    }
+        rowCount += std::max<size_t>(record.splits.size(), 1);
+    });
     if (used.dateOrder == DateOrder::Auto) {
         const auto ambiguousDate = std::find_if(dates.begin(), dates.end(), [](std::string_view d) {
             return parseDateCell(d, DateOrder::DayMonthYear) !=
@@ -283,22 +297,27 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
     }
     if (used.decimalSign == 0)
         used.decimalSign = decideDecimalSign(amounts, '.');
+    dates = {};
+    amounts = {};
 
+    // Room for the rows at once (a growing vector would hold two copies), but no more than
+    // a real file's records can fill: invalid rows of a junk file are mostly not kept.
+    file.rows.reserve(std::min(rowCount, text.size() / 32 + kKeptProblems));
     RowCollector rows(file);
-    for (const QifRecord& record : parser.records) {
+    parser.parse(text, [&](const QifRecord& record) {
         const std::string description = joinDescription(record.payee, record.memo);
         if (trimmed(record.date).empty()) {
             rows.addInvalid(record.line, "Λείπει η ημερομηνία.", description);
-            continue;
+            return;
         }
         const auto date = parseDateCell(record.date, used.dateOrder);
         if (!date) {
             rows.addInvalid(record.line,
                             "Μη έγκυρη ημερομηνία «" + std::string(trimmed(record.date)) + "».",
                             description);
-            continue;
+            return;
         }
-        const auto amountOf = [&](const std::string& cell) -> std::optional<double> {
+        const auto amountOf = [&](std::string_view cell) -> std::optional<double> {
             const auto value = parseAmountCell(cell, used.decimalSign);
             if (!value)
                 rows.addInvalid(record.line,
@@ -323,7 +342,7 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
                 if (file.rows.size() > before && isOpeningBalance(record))
                     file.rows.back().openingBalance = true;
             }
-            continue;
+            return;
         }
         for (const Split& split : record.splits) {
             const std::string splitDescription = joinDescription(
@@ -332,7 +351,7 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
                 rows.addSigned(record.line, *date, *amount, splitDescription,
                                categoryName(split.category));
         }
-    }
+    });
     if (file.dataRows == 0)
         throw ImportError("Το αρχείο QIF δεν έχει καμία κίνηση.");
     return file;
