@@ -3,46 +3,14 @@
 #include "data/DayNumber.h"
 #include "data/import/ImportFile.h"
 #include "data/import/RowCollector.h"
+#include "data/import/XmlStream.h"
 
 #include <algorithm>
 #include <cmath>
-#include <pugixml.hpp>
+#include <functional>
 
 namespace tamisko::import {
 namespace {
-
-// Element names without their namespace prefix ("camt:Ntry" is "Ntry").
-std::string_view localName(const pugi::xml_node node)
-{
-    const std::string_view name = node.name();
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node child(const pugi::xml_node parent, std::string_view name)
-{
-    for (const pugi::xml_node node : parent.children()) {
-        if (localName(node) == name)
-            return node;
-    }
-    return {};
-}
-
-// The node at the end of a path of child names ("BookgDt/Dt").
-pugi::xml_node path(pugi::xml_node node, std::initializer_list<std::string_view> names)
-{
-    for (const std::string_view name : names) {
-        if (!node)
-            break;
-        node = child(node, name);
-    }
-    return node;
-}
-
-std::string textAt(const pugi::xml_node node, std::initializer_list<std::string_view> names)
-{
-    return path(node, names).child_value();
-}
 
 // The date of "2024-01-05" or "2024-01-05T10:00:00+01:00": the calendar date written.
 std::optional<double> isoDate(std::string_view text)
@@ -51,47 +19,202 @@ std::optional<double> isoDate(std::string_view text)
                              : std::nullopt;
 }
 
-// Every statement, report or notification of the document, with its account.
-std::vector<pugi::xml_node> statementsOf(const pugi::xml_node document)
+// What an entry (<Ntry>) says, as far as an import reads it.
+struct Entry
 {
-    std::vector<pugi::xml_node> statements;
-    for (const pugi::xml_node message : document.children()) {
-        for (const pugi::xml_node statement : message.children()) {
-            const std::string_view name = localName(statement);
-            if (name == "Stmt" || name == "Rpt" || name == "Ntfctn")
-                statements.push_back(statement);
-        }
-    }
-    return statements;
-}
-
-std::string accountOf(const pugi::xml_node statement)
-{
-    std::string account = textAt(statement, {"Acct", "Id", "IBAN"});
-    if (account.empty())
-        account = textAt(statement, {"Acct", "Id", "Othr", "Id"});
-    return account;
-}
+    int line = 0;
+    std::string status;     // Sts/Cd, else Sts
+    std::string statusCode; // Sts/Cd
+    std::string indicator;  // CdtDbtInd: "DBIT" or "CRDT"
+    std::string amount;
+    std::string currency; // Amt's Ccy
+    std::string bookingDate;
+    std::string bookingDateTime;
+    std::string reference; // AcctSvcrRef, else NtryRef
+    std::string entryReference;
+    std::string entryInformation; // AddtlNtryInf
+    std::string creditor;         // RltdPties/Cdtr/Nm, else .../Pty/Nm
+    std::string creditorParty;
+    std::string debtor;
+    std::string debtorParty;
+    std::string transactionInformation; // AddtlTxInf
+    std::string remittance;             // the Ustrd lines joined
+};
 
 // Who paid or was paid, and why: the counterpart is the creditor of a debit and the
 // debtor of a credit.
-std::string descriptionOf(const pugi::xml_node entry, bool debit)
+std::string descriptionOf(const Entry& entry, bool debit)
 {
-    const pugi::xml_node details = path(entry, {"NtryDtls", "TxDtls"});
-    const std::string counterpart =
-        textAt(details, {"RltdPties", debit ? "Cdtr" : "Dbtr", "Nm"}).empty()
-            ? textAt(details, {"RltdPties", debit ? "Cdtr" : "Dbtr", "Pty", "Nm"})
-            : textAt(details, {"RltdPties", debit ? "Cdtr" : "Dbtr", "Nm"});
-    std::string purpose;
-    for (const pugi::xml_node line : child(details, "RmtInf").children()) {
-        if (localName(line) == "Ustrd")
-            purpose = joinDescription(purpose, line.child_value());
+    const std::string& name = debit ? entry.creditor : entry.debtor;
+    const std::string& party = debit ? entry.creditorParty : entry.debtorParty;
+    std::string_view purpose = entry.remittance;
+    if (purpose.empty())
+        purpose = entry.transactionInformation;
+    if (purpose.empty())
+        purpose = entry.entryInformation;
+    return joinDescription(name.empty() ? party : name, purpose);
+}
+
+// A statement, report or notification (<Stmt>, <Rpt>, <Ntfctn>): its account and the
+// number of its entries.
+struct Statement
+{
+    std::string account; // IBAN, else the other identification
+    int entries = 0;
+};
+
+// Reads the document one element at a time: each statement's account, and each entry of
+// it handed over whole. Of every element only the first of its name counts, as on a path
+// (Acct/Id/IBAN), except the lines of the purpose (RmtInf/Ustrd), which are joined.
+class CamtElements : public XmlHandler
+{
+public:
+    using StatementDone = std::function<void(const Statement&)>;
+    using EntryDone = std::function<void(size_t statement, const Entry&)>;
+
+    CamtElements(StatementDone statementDone, EntryDone entryDone)
+        : statementDone_(std::move(statementDone)), entryDone_(std::move(entryDone))
+    {}
+
+    void start(std::string_view qualifiedName, const char* const* attributes, int line) override
+    {
+        const std::string_view name = localName(qualifiedName);
+        Frame frame;
+        frame.name = name;
+        if (stack_.size() == 2 && (name == "Stmt" || name == "Rpt" || name == "Ntfctn")) {
+            frame.kind = Kind::Statement;
+            statement_ = {};
+            otherAccount_.clear();
+        } else if (!stack_.empty() && stack_.back().kind == Kind::Statement && name == "Ntry") {
+            frame.kind = Kind::Entry;
+            entry_ = {};
+            entry_.line = line;
+        } else if (!stack_.empty() && !entryDone_ &&
+                   (stack_.back().inEntry || stack_.back().kind == Kind::Entry)) {
+            frame.kind = Kind::Inside; // an entry is only counted: nothing of it is read
+            frame.inEntry = true;
+            frame.onPath = false;
+        } else if (!stack_.empty()) {
+            Frame& parent = stack_.back();
+            frame.kind = parent.kind == Kind::Statement || parent.kind == Kind::Entry ? Kind::Inside
+                                                                                      : parent.kind;
+            frame.inEntry = parent.inEntry || parent.kind == Kind::Entry;
+            const bool first = std::find(parent.children.begin(), parent.children.end(),
+                                         frame.name) == parent.children.end();
+            if (first)
+                parent.children.push_back(frame.name);
+            frame.onPath = parent.onPath && first;
+            frame.path = parent.path.empty() ? frame.name : parent.path + "/" + frame.name;
+            frame.purposeLine = name == "Ustrd" && frame.inEntry && parent.onPath &&
+                                parent.path == "NtryDtls/TxDtls/RmtInf";
+            if (frame.inEntry && frame.onPath && frame.path == "Amt")
+                entry_.currency = attributeOf(attributes, "Ccy");
+        }
+        stack_.push_back(std::move(frame));
     }
-    if (purpose.empty())
-        purpose = textAt(details, {"AddtlTxInf"});
-    if (purpose.empty())
-        purpose = textAt(entry, {"AddtlNtryInf"});
-    return joinDescription(counterpart, purpose);
+
+    void text(std::string_view text) override
+    {
+        Frame& frame = stack_.back();
+        if (frame.kind == Kind::Inside && (frame.onPath || frame.purposeLine))
+            frame.text += text;
+    }
+
+    void end(std::string_view) override
+    {
+        Frame frame = std::move(stack_.back());
+        stack_.pop_back();
+        if (frame.text.find_first_not_of(" \t\r\n") == std::string::npos)
+            frame.text.clear();
+        switch (frame.kind) {
+        case Kind::Statement:
+            if (statement_.account.empty())
+                statement_.account = std::move(otherAccount_);
+            statementDone_(statement_);
+            ++statements_;
+            return;
+        case Kind::Entry:
+            ++statement_.entries;
+            if (entryDone_)
+                entryDone_(statements_, entry_);
+            return;
+        case Kind::Inside:
+            break;
+        case Kind::Outside:
+            return;
+        }
+        if (frame.purposeLine) {
+            entry_.remittance = joinDescription(entry_.remittance, frame.text);
+            return;
+        }
+        if (!frame.onPath)
+            return;
+        if (!frame.inEntry) {
+            if (frame.path == "Acct/Id/IBAN")
+                statement_.account = std::move(frame.text);
+            else if (frame.path == "Acct/Id/Othr/Id")
+                otherAccount_ = std::move(frame.text);
+            return;
+        }
+        using Field = std::string Entry::*;
+        static const std::pair<std::string_view, Field> kFields[] = {
+            {"Sts", &Entry::status},
+            {"Sts/Cd", &Entry::statusCode},
+            {"CdtDbtInd", &Entry::indicator},
+            {"Amt", &Entry::amount},
+            {"BookgDt/Dt", &Entry::bookingDate},
+            {"BookgDt/DtTm", &Entry::bookingDateTime},
+            {"AcctSvcrRef", &Entry::reference},
+            {"NtryRef", &Entry::entryReference},
+            {"AddtlNtryInf", &Entry::entryInformation},
+            {"NtryDtls/TxDtls/AddtlTxInf", &Entry::transactionInformation},
+            {"NtryDtls/TxDtls/RltdPties/Cdtr/Nm", &Entry::creditor},
+            {"NtryDtls/TxDtls/RltdPties/Cdtr/Pty/Nm", &Entry::creditorParty},
+            {"NtryDtls/TxDtls/RltdPties/Dbtr/Nm", &Entry::debtor},
+            {"NtryDtls/TxDtls/RltdPties/Dbtr/Pty/Nm", &Entry::debtorParty},
+        };
+        for (const auto& [path, field] : kFields) {
+            if (frame.path == path) {
+                entry_.*field = std::move(frame.text);
+                return;
+            }
+        }
+    }
+
+private:
+    enum class Kind
+    {
+        Outside,   // the document and its message
+        Statement, // <Stmt>, <Rpt>, <Ntfctn>
+        Entry,     // <Ntry> of a statement
+        Inside,    // within a statement or an entry
+    };
+    struct Frame
+    {
+        std::string name; // local
+        Kind kind = Kind::Outside;
+        bool inEntry = false;
+        bool onPath =
+            true; // every element from the statement or entry on was the first of its name
+        bool purposeLine = false; // a line of the purpose (RmtInf/Ustrd)
+        std::string path;         // from the statement or the entry, "Acct/Id/IBAN"
+        std::string text;
+        std::vector<std::string> children; // the names met among its children
+    };
+    StatementDone statementDone_;
+    EntryDone entryDone_;
+    std::vector<Frame> stack_;
+    Statement statement_;
+    std::string otherAccount_;
+    Entry entry_;
+    size_t statements_ = 0;
+};
+
+void readCamtElements(std::string_view content, CamtElements::StatementDone statementDone,
+                      CamtElements::EntryDone entryDone)
+{
+    CamtElements handler(std::move(statementDone), std::move(entryDone));
+    readXml(content, handler, "Το αρχείο ISO 20022 δεν είναι έγκυρο XML");
 }
 
 } // namespace
@@ -109,38 +232,19 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
     ReadSettings& used = file.settings;
     used.encoding = Encoding::Utf8;
 
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        content.data(), content.size(), pugi::parse_default, pugi::encoding_auto);
-    // Lines counted on from the last place asked for: entries come in the order of the
-    // text, so the whole file is counted once, not once per entry.
-    ptrdiff_t countedTo = 0;
-    int countedLines = 1;
-    const auto lineOf = [&](ptrdiff_t offset) {
-        offset = std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(content.size()));
-        if (offset < countedTo) {
-            countedTo = 0;
-            countedLines = 1;
-        }
-        countedLines += static_cast<int>(
-            std::count(content.begin() + countedTo, content.begin() + offset, '\n'));
-        countedTo = offset;
-        return countedLines;
-    };
-    if (!parsed) {
-        const int line = lineOf(parsed.offset);
-        throw ImportError(atLine("Το αρχείο ISO 20022 δεν είναι έγκυρο XML", line), line);
-    }
-    const std::vector<pugi::xml_node> statements = statementsOf(document.document_element());
+    // A first pass for the statements and their accounts; the second makes the rows of
+    // the account read, one entry at a time.
+    std::vector<Statement> statements;
+    readCamtElements(content, [&](const Statement& statement) { statements.push_back(statement); },
+                     {});
     if (statements.empty())
         throw ImportError("Το αρχείο δεν είναι αντίγραφο κίνησης ISO 20022 (camt.053).");
 
     // Several accounts: the one named, else the user chooses.
     std::vector<std::string> accounts;
-    for (const pugi::xml_node statement : statements) {
-        const std::string account = accountOf(statement);
-        if (std::find(accounts.begin(), accounts.end(), account) == accounts.end())
-            accounts.push_back(account);
+    for (const Statement& statement : statements) {
+        if (std::find(accounts.begin(), accounts.end(), statement.account) == accounts.end())
+            accounts.push_back(statement.account);
     }
     if (!used.account.empty() &&
         std::find(accounts.begin(), accounts.end(), used.account) == accounts.end())
@@ -149,10 +253,9 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
         std::vector<AccountSummary> summaries;
         for (const std::string& account : accounts) {
             int entries = 0;
-            for (const pugi::xml_node statement : statements) {
-                if (accountOf(statement) == account)
-                    for (const pugi::xml_node entry : statement.children())
-                        entries += localName(entry) == "Ntry";
+            for (const Statement& statement : statements) {
+                if (statement.account == account)
+                    entries += statement.entries;
             }
             summaries.push_back({account, {}, entries});
         }
@@ -162,48 +265,49 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
                                  accounts, summaries);
     }
 
+    // Room for the rows at once, but no more than a real statement's entries can fill.
+    size_t expected = 0;
+    for (const Statement& statement : statements) {
+        if (used.account.empty() || statement.account == used.account)
+            expected += static_cast<size_t>(statement.entries);
+    }
+    file.rows.reserve(std::min(expected, content.size() / 64 + kKeptProblems));
     RowCollector rows(file);
     int pending = 0;
-    for (const pugi::xml_node statement : statements) {
-        if (!used.account.empty() && accountOf(statement) != used.account)
-            continue;
-        for (const pugi::xml_node entry : statement.children()) {
-            if (localName(entry) != "Ntry")
-                continue;
-            const int line = lineOf(entry.offset_debug());
-            std::string status = textAt(entry, {"Sts", "Cd"});
-            if (status.empty())
-                status = textAt(entry, {"Sts"});
+    readCamtElements(
+        content, [](const Statement&) {},
+        [&](size_t statement, const Entry& entry) {
+            if (!used.account.empty() && statements.at(statement).account != used.account)
+                return;
+            const int line = entry.line;
+            const std::string& status = entry.statusCode.empty() ? entry.status : entry.statusCode;
             if (status == "PDNG" || status == "INFO") {
                 ++pending;
                 rows.skip(line, "Εκκρεμής κίνηση, χωρίς λογιστική ημερομηνία ακόμη.");
-                continue;
+                return;
             }
-            const bool debit = textAt(entry, {"CdtDbtInd"}) == "DBIT";
+            const bool debit = entry.indicator == "DBIT";
             const std::string description = descriptionOf(entry, debit);
-            const std::string currency = child(entry, "Amt").attribute("Ccy").as_string();
-            std::optional<double> date = isoDate(textAt(entry, {"BookgDt", "Dt"}));
+            std::optional<double> date = isoDate(entry.bookingDate);
             if (!date)
-                date = isoDate(textAt(entry, {"BookgDt", "DtTm"}));
-            const auto amount = parseAmountCell(textAt(entry, {"Amt"}), '.');
+                date = isoDate(entry.bookingDateTime);
+            const auto amount = parseAmountCell(entry.amount, '.');
             if (!date) {
                 rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρη η ημερομηνία λογισμού (BookgDt).",
                                 description);
             } else if (!amount) {
                 rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρο το ποσό (Amt).", description);
             } else {
-                requireCurrency(used, currency, "Οι κινήσεις του αρχείου είναι σε ");
+                requireCurrency(used, entry.currency, "Οι κινήσεις του αρχείου είναι σε ");
                 const size_t before = file.rows.size();
                 rows.addSigned(line, *date, debit ? -std::abs(*amount) : std::abs(*amount),
                                description, {});
-                std::string reference = textAt(entry, {"AcctSvcrRef"});
-                if (reference.empty())
-                    reference = textAt(entry, {"NtryRef"});
+                const std::string& reference =
+                    entry.reference.empty() ? entry.entryReference : entry.reference;
                 if (file.rows.size() > before && !reference.empty())
                     file.rows.back().transactionId = std::hash<std::string>{}(reference) | 1;
             }
-        }
-    }
+        });
     if (pending > 0)
         file.notices.push_back("Παραλείφθηκαν " + std::to_string(pending) +
                                " εκκρεμείς κινήσεις· θα έρθουν με το επόμενο αντίγραφο, όταν "

@@ -2,12 +2,14 @@
 #include "data/DayNumber.h"
 #include "data/import/ImportFile.h"
 #include "data/import/RowCollector.h"
+#include "data/import/XmlStream.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <map>
-#include <pugixml.hpp>
 
 namespace tamisko::import {
 namespace {
@@ -22,28 +24,6 @@ std::optional<double> dayOfJulian(long long julian)
         return std::nullopt;
     return static_cast<double>(day);
 }
-
-// The line of a byte offset, for messages.
-class LineIndex
-{
-public:
-    explicit LineIndex(std::string_view text)
-    {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n')
-                starts_.push_back(static_cast<ptrdiff_t>(i + 1));
-        }
-    }
-    int lineOf(ptrdiff_t offset) const
-    {
-        return static_cast<int>(std::upper_bound(starts_.begin(), starts_.end(), offset) -
-                                starts_.begin()) +
-               1;
-    }
-
-private:
-    std::vector<ptrdiff_t> starts_;
-};
 
 // HomeBank allows some sixty parts to a split; more is no book of its.
 constexpr size_t kMaxSplitParts = 100;
@@ -86,6 +66,41 @@ struct Account
     int movements = 0;
 };
 
+// An attribute's number, 0 when it has none.
+long long numberOf(const char* const* attributes, std::string_view name)
+{
+    return std::strtoll(std::string(attributeOf(attributes, name)).c_str(), nullptr, 10);
+}
+
+// The elements directly inside <homebank>, each handed over with its attributes.
+class TopElements : public XmlHandler
+{
+public:
+    using Visit =
+        std::function<void(std::string_view name, const char* const* attributes, int line)>;
+    explicit TopElements(Visit visit) : visit_(std::move(visit)) {}
+
+    void start(std::string_view name, const char* const* attributes, int line) override
+    {
+        if (++depth_ == 1 && name != "homebank")
+            throw ImportError(atLine("Το αρχείο δεν είναι βιβλίο του HomeBank", 1), 1);
+        if (depth_ == 2)
+            visit_(name, attributes, line);
+    }
+    void end(std::string_view) override { --depth_; }
+
+private:
+    Visit visit_;
+    int depth_ = 0;
+};
+
+// Reads the book's elements below <homebank> one at a time.
+void readElements(std::string_view content, TopElements::Visit visit)
+{
+    TopElements handler(std::move(visit));
+    readXml(content, handler, "Το αρχείο HomeBank δεν είναι έγκυρο XML");
+}
+
 } // namespace
 
 ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
@@ -94,42 +109,37 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
     ReadSettings& used = file.settings;
     used.encoding = Encoding::Utf8;
 
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        content.data(), content.size(), pugi::parse_default, pugi::encoding_auto);
-    const LineIndex lines(content);
-    if (!parsed) {
-        const int line = lines.lineOf(parsed.offset);
-        throw ImportError(atLine("Το αρχείο HomeBank δεν είναι έγκυρο XML", line), line);
-    }
-    const pugi::xml_node root = document.child("homebank");
-    if (!root)
-        throw ImportError(atLine("Το αρχείο δεν είναι βιβλίο του HomeBank", 1), 1);
-
-    std::map<long long, std::string> currencies; // key -> ISO code
-    for (const pugi::xml_node currency : root.children("cur"))
-        currencies[currency.attribute("key").as_llong()] = currency.attribute("iso").as_string();
+    // A first pass for the currencies, accounts, categories and payees and the number of
+    // operations of each account; the second makes the rows, one operation at a time.
+    std::map<long long, std::string> currencies;      // key -> ISO code
+    std::map<long long, long long> accountCurrencies; // account key -> currency key
+    std::map<long long, Account> accounts;
+    std::map<long long, std::string> categories;
+    std::map<long long, std::string> payees;
+    std::map<long long, int> operations; // by account key
+    readElements(content, [&](std::string_view name, const char* const* attributes, int) {
+        if (name == "cur") {
+            currencies[numberOf(attributes, "key")] = attributeOf(attributes, "iso");
+        } else if (name == "account") {
+            const long long key = numberOf(attributes, "key");
+            accounts[key] = {std::string(attributeOf(attributes, "name")), {}, 0};
+            accountCurrencies[key] = numberOf(attributes, "curr");
+        } else if (name == "cat") {
+            categories[numberOf(attributes, "key")] = attributeOf(attributes, "name");
+        } else if (name == "pay") {
+            payees[numberOf(attributes, "key")] = attributeOf(attributes, "name");
+        } else if (name == "ope") {
+            ++operations[numberOf(attributes, "account")];
+        }
+    });
     const auto nameOf = [](const std::map<long long, std::string>& names, long long key) {
         const auto found = names.find(key);
         return found == names.end() ? std::string() : found->second;
     };
-    std::map<long long, Account> accounts;
-    for (const pugi::xml_node account : root.children("account")) {
-        accounts[account.attribute("key").as_llong()] = {
-            account.attribute("name").as_string(),
-            nameOf(currencies, account.attribute("curr").as_llong()), 0};
-    }
-    std::map<long long, std::string> categories;
-    for (const pugi::xml_node category : root.children("cat"))
-        categories[category.attribute("key").as_llong()] = category.attribute("name").as_string();
-    std::map<long long, std::string> payees;
-    for (const pugi::xml_node payee : root.children("pay"))
-        payees[payee.attribute("key").as_llong()] = payee.attribute("name").as_string();
-
-    for (const pugi::xml_node operation : root.children("ope")) {
-        if (const auto found = accounts.find(operation.attribute("account").as_llong());
-            found != accounts.end())
-            ++found->second.movements;
+    for (auto& [key, account] : accounts) {
+        account.currency = nameOf(currencies, accountCurrencies[key]);
+        if (const auto found = operations.find(key); found != operations.end())
+            account.movements = found->second;
     }
     for (const auto& [key, account] : accounts)
         file.accounts.push_back({account.name, account.currency, account.movements});
@@ -168,45 +178,51 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
         requireCurrency(used, account.currency, "Ο λογαριασμός «" + account.name + "» είναι σε ");
     }
 
+    // Room for the rows at once, but no more than a real book's operations can fill.
+    size_t expected = 0;
+    for (const auto& [key, account] : accounts) {
+        if (!chosen || key == *chosen)
+            expected += static_cast<size_t>(account.movements);
+    }
+    file.rows.reserve(std::min(expected, content.size() / 32 + kKeptProblems));
     RowCollector rows(file);
-    for (const pugi::xml_node operation : root.children("ope")) {
-        const int line = lines.lineOf(operation.offset_debug());
-        if (chosen && operation.attribute("account").as_llong() != *chosen)
-            continue;
-        pugi::xml_attribute wording = operation.attribute("wording");
-        if (!wording)
-            wording = operation.attribute("memo");
+    readElements(content, [&](std::string_view name, const char* const* operation, int line) {
+        if (name != "ope" || (chosen && numberOf(operation, "account") != *chosen))
+            return;
+        const std::string_view wording = hasAttribute(operation, "wording")
+                                             ? attributeOf(operation, "wording")
+                                             : attributeOf(operation, "memo");
         // Who was paid, then the memo, as a statement reads.
-        const std::string payee = nameOf(payees, operation.attribute("payee").as_llong());
-        std::string description = joinDescription(payee, wording.as_string());
+        const std::string payee = nameOf(payees, numberOf(operation, "payee"));
+        std::string description = joinDescription(payee, wording);
         // A transfer is a movement of this account; the other account names its side.
-        const bool transfer = operation.attribute("paymode").as_int() == 5 ||
-                              operation.attribute("kxfer") || operation.attribute("dst_account");
+        const bool transfer = numberOf(operation, "paymode") == 5 ||
+                              hasAttribute(operation, "kxfer") ||
+                              hasAttribute(operation, "dst_account");
         if (transfer && description.empty()) {
-            if (const auto other = accounts.find(operation.attribute("dst_account").as_llong());
+            if (const auto other = accounts.find(numberOf(operation, "dst_account"));
                 other != accounts.end()) {
-                const bool out =
-                    amountOf(operation.attribute("amount").as_string()).value_or(0) < 0;
+                const bool out = amountOf(attributeOf(operation, "amount")).value_or(0) < 0;
                 description =
                     (out ? "Μεταφορά προς «" : "Μεταφορά από «") + other->second.name + "»";
             }
         }
-        const auto date = dayOfJulian(operation.attribute("date").as_llong());
+        const auto date = dayOfJulian(numberOf(operation, "date"));
         if (!date) {
             rows.addInvalid(line, "Μη έγκυρη ημερομηνία.", description);
-            continue;
+            return;
         }
-        const std::string_view splitCategories = operation.attribute("scat").as_string();
+        const std::string_view splitCategories = attributeOf(operation, "scat");
         if (!splitCategories.empty()) {
             const auto cats = splitParts(splitCategories);
-            const auto amounts = splitParts(operation.attribute("samt").as_string());
-            const auto memos = splitParts(operation.attribute("smem").as_string());
+            const auto amounts = splitParts(attributeOf(operation, "samt"));
+            const auto memos = splitParts(attributeOf(operation, "smem"));
             if (!cats || !amounts || !memos) {
                 rows.addInvalid(line,
                                 "Η κίνηση χωρίζεται σε περισσότερα από " +
                                     std::to_string(kMaxSplitParts) + " μέρη.",
                                 description);
-                continue;
+                return;
             }
             for (size_t i = 0; i < cats->size(); ++i) {
                 const std::string_view memo = i < memos->size() ? (*memos)[i] : std::string_view();
@@ -219,16 +235,16 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
                 rows.addSigned(line, *date, *amount, text,
                                nameOf(categories, std::atoll(std::string((*cats)[i]).c_str())));
             }
-            continue;
+            return;
         }
-        const auto amount = amountOf(operation.attribute("amount").as_string());
+        const auto amount = amountOf(attributeOf(operation, "amount"));
         if (!amount) {
             rows.addInvalid(line, "Μη έγκυρο ποσό.", description);
-            continue;
+            return;
         }
         rows.addSigned(line, *date, *amount, description,
-                       nameOf(categories, operation.attribute("category").as_llong()));
-    }
+                       nameOf(categories, numberOf(operation, "category")));
+    });
     if (file.dataRows == 0 && file.skipped.empty())
         throw ImportError("Το βιβλίο του HomeBank δεν έχει καμία κίνηση.");
     return file;
