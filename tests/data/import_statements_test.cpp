@@ -494,6 +494,32 @@ TEST(EuropeanStatement, Camt053BookedEntriesWithCounterpartAndPurpose)
     EXPECT_EQ(file.notices.size(), 1u);
 }
 
+// A later version with namespace prefixes: the status as a code, the booking date with a
+// time, the counterpart as a party, the lines of the purpose joined (of the first
+// transaction only), the other texts when there is no purpose; an account known by
+// another identification than an IBAN, in two statements.
+TEST(EuropeanStatement, Camt053PrefixedCodesPartiesAndFallbackTexts)
+{
+    const ImportFile file = readImport(fixture("camt053-prefixed-codes-and-fallbacks.xml"), {});
+    EXPECT_EQ(file.settings.format, Format::Camt);
+    EXPECT_THAT(validMovements(file),
+                ElementsAre(Movement{day(2024, 2, 3), 0, 12.5, "Shop & Co - Line one - Line <two>"},
+                            Movement{day(2024, 2, 4), 7, 0, "Payer - tx info"},
+                            Movement{day(2024, 2, 6), 0, 1, ""},
+                            Movement{day(2024, 2, 6), 0, 1, ""}));
+    ASSERT_EQ(file.rows.size(), 6u);
+    EXPECT_EQ(file.rows[0].line, 8);
+    EXPECT_EQ(file.reason(file.rows[2]), "Λείπει ή δεν είναι έγκυρο το ποσό (Amt).");
+    EXPECT_EQ(cp1253::toUtf8OrThrow(file.description(file.rows[2])), "entry info");
+    EXPECT_EQ(file.reason(file.rows[3]),
+              "Λείπει ή δεν είναι έγκυρη η ημερομηνία λογισμού (BookgDt).");
+    EXPECT_EQ(file.rows[3].line, 36);
+    EXPECT_EQ(file.skippedLines, 1); // the pending entry
+    // The bank's reference tells the two entries of the second statement for one.
+    EXPECT_NE(file.rows[4].transactionId, 0u);
+    EXPECT_EQ(file.rows[4].transactionId, file.rows[5].transactionId);
+}
+
 TEST(EuropeanStatement, Mt940BookingDatesSignsAndPurpose)
 {
     const ImportFile file = readImport(fixture("mt940-booking-dates.sta"), {});
