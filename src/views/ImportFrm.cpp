@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "views/ImportPreviewModel.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -512,7 +513,16 @@ bool ImportForm::openFile(const QString& fileName)
             kProblem, QStringLiteral("Το αρχείο «%1» δεν ανοίγει.").arg(fileName));
         return false;
     }
-    std::string content = input.readAll().toStdString();
+    // Straight into the string the readers take: through a QByteArray the file would be
+    // held twice while it is copied.
+    std::string content;
+    if (input.isSequential()) {
+        content = input.readAll().toStdString();
+    } else {
+        content.resize(static_cast<size_t>(input.size()));
+        content.resize(
+            static_cast<size_t>(std::max<qint64>(0, input.read(content.data(), input.size()))));
+    }
     input.close();
 
     if (isReading())

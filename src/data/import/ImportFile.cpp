@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -213,7 +214,18 @@ ImportFile readImportFile(const std::string& fileName, const ReadSettings& setti
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         throw ImportError("Το αρχείο «" + fileName + "» δεν ανοίγει.");
-    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    // Read into room of the file's size at once: a string grown as it is read would hold
+    // up to twice the file, and a copy of it while it grows.
+    std::string content;
+    std::error_code unknownSize;
+    if (const auto size = std::filesystem::file_size(fileName, unknownSize); !unknownSize) {
+        content.resize(size);
+        in.read(content.data(), static_cast<std::streamsize>(size));
+        content.resize(static_cast<size_t>(in.gcount()));
+    }
+    if (!in.bad())
+        content.append(std::istreambuf_iterator<char>(in),
+                       std::istreambuf_iterator<char>()); // what a growing file added
     if (in.bad())
         throw ImportError("Το αρχείο «" + fileName + "» δεν διαβάζεται.");
     return readImport(content, settings, fileName);

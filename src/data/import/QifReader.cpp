@@ -277,6 +277,12 @@ ImportFile readQif(std::string_view content, const ReadSettings& settings)
     QifParser parser(file);
     std::vector<std::string_view> dates;
     std::vector<std::string_view> amounts;
+    // Room at once for as many as the records ("^") a real file's size can hold: a vector
+    // grown by doubling leaves the memory of its earlier sizes behind.
+    const size_t records = std::min<size_t>(std::count(text.begin(), text.end(), '^') + 1,
+                                            text.size() / 32 + kKeptProblems);
+    dates.reserve(records);
+    amounts.reserve(records);
     size_t rowCount = 0;
     parser.parse(text, [&](const QifRecord& record) {
         dates.push_back(record.date);
