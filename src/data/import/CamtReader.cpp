@@ -70,7 +70,9 @@ class CamtElements : public XmlHandler
 {
 public:
     using StatementDone = std::function<void(const Statement&)>;
-    using EntryDone = std::function<void(size_t statement, const Entry&)>;
+    // With the account of the statement the entry is in, as far as it is known by then
+    // (the account comes before the entries).
+    using EntryDone = std::function<void(const std::string& account, const Entry&)>;
 
     CamtElements(StatementDone statementDone, EntryDone entryDone)
         : statementDone_(std::move(statementDone)), entryDone_(std::move(entryDone))
@@ -80,7 +82,6 @@ public:
     {
         const std::string_view name = localName(qualifiedName);
         Frame frame;
-        frame.name = name;
         if (stack_.size() == 2 && (name == "Stmt" || name == "Rpt" || name == "Ntfctn")) {
             frame.kind = Kind::Statement;
             statement_ = {};
@@ -89,26 +90,23 @@ public:
             frame.kind = Kind::Entry;
             entry_ = {};
             entry_.line = line;
-        } else if (!stack_.empty() && !entryDone_ &&
-                   (stack_.back().inEntry || stack_.back().kind == Kind::Entry)) {
-            frame.kind = Kind::Inside; // an entry is only counted: nothing of it is read
-            frame.inEntry = true;
-            frame.onPath = false;
         } else if (!stack_.empty()) {
             Frame& parent = stack_.back();
             frame.kind = parent.kind == Kind::Statement || parent.kind == Kind::Entry ? Kind::Inside
                                                                                       : parent.kind;
             frame.inEntry = parent.inEntry || parent.kind == Kind::Entry;
-            const bool first = std::find(parent.children.begin(), parent.children.end(),
-                                         frame.name) == parent.children.end();
-            if (first)
-                parent.children.push_back(frame.name);
-            frame.onPath = parent.onPath && first;
-            frame.path = parent.path.empty() ? frame.name : parent.path + "/" + frame.name;
+            frame.onPath =
+                parent.onPath && std::find(parent.children.begin(), parent.children.end(), name) ==
+                                     parent.children.end();
+            if (frame.onPath) {
+                parent.children.emplace_back(name);
+                frame.path =
+                    parent.path.empty() ? std::string(name) : parent.path + "/" + std::string(name);
+                if (frame.inEntry && frame.path == "Amt")
+                    entry_.currency = attributeOf(attributes, "Ccy");
+            }
             frame.purposeLine = name == "Ustrd" && frame.inEntry && parent.onPath &&
                                 parent.path == "NtryDtls/TxDtls/RmtInf";
-            if (frame.inEntry && frame.onPath && frame.path == "Amt")
-                entry_.currency = attributeOf(attributes, "Ccy");
         }
         stack_.push_back(std::move(frame));
     }
@@ -131,12 +129,10 @@ public:
             if (statement_.account.empty())
                 statement_.account = std::move(otherAccount_);
             statementDone_(statement_);
-            ++statements_;
             return;
         case Kind::Entry:
             ++statement_.entries;
-            if (entryDone_)
-                entryDone_(statements_, entry_);
+            entryDone_(statement_.account.empty() ? otherAccount_ : statement_.account, entry_);
             return;
         case Kind::Inside:
             break;
@@ -191,7 +187,6 @@ private:
     };
     struct Frame
     {
-        std::string name; // local
         Kind kind = Kind::Outside;
         bool inEntry = false;
         bool onPath =
@@ -199,7 +194,7 @@ private:
         bool purposeLine = false; // a line of the purpose (RmtInf/Ustrd)
         std::string path;         // from the statement or the entry, "Acct/Id/IBAN"
         std::string text;
-        std::vector<std::string> children; // the names met among its children
+        std::vector<std::string> children; // the names met among its children, on a path
     };
     StatementDone statementDone_;
     EntryDone entryDone_;
@@ -207,7 +202,6 @@ private:
     Statement statement_;
     std::string otherAccount_;
     Entry entry_;
-    size_t statements_ = 0;
 };
 
 void readCamtElements(std::string_view content, CamtElements::StatementDone statementDone,
@@ -232,11 +226,49 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
     ReadSettings& used = file.settings;
     used.encoding = Encoding::Utf8;
 
-    // A first pass for the statements and their accounts; the second makes the rows of
-    // the account read, one entry at a time.
+    // One pass: the rows of every entry of the account asked for, or of all when none is;
+    // what needs the user's choice (another account, another currency) is asked once the
+    // whole document is known, the account first.
     std::vector<Statement> statements;
-    readCamtElements(content, [&](const Statement& statement) { statements.push_back(statement); },
-                     {});
+    RowCollector rows(file);
+    int pending = 0;
+    std::string otherCurrency; // the first of an entry that the book does not take
+    const auto addEntry = [&](const std::string& account, const Entry& entry) {
+        if (!used.account.empty() && account != used.account)
+            return;
+        const int line = entry.line;
+        const std::string& status = entry.statusCode.empty() ? entry.status : entry.statusCode;
+        if (status == "PDNG" || status == "INFO") {
+            ++pending;
+            rows.skip(line, "Εκκρεμής κίνηση, χωρίς λογιστική ημερομηνία ακόμη.");
+            return;
+        }
+        const bool debit = entry.indicator == "DBIT";
+        const std::string description = descriptionOf(entry, debit);
+        std::optional<double> date = isoDate(entry.bookingDate);
+        if (!date)
+            date = isoDate(entry.bookingDateTime);
+        const auto amount = parseAmountCell(entry.amount, '.');
+        if (!date) {
+            rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρη η ημερομηνία λογισμού (BookgDt).",
+                            description);
+        } else if (!amount) {
+            rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρο το ποσό (Amt).", description);
+        } else {
+            if (otherCurrency.empty() && !entry.currency.empty() &&
+                entry.currency != used.bookCurrency && entry.currency != used.acceptedCurrency)
+                otherCurrency = entry.currency;
+            const size_t before = file.rows.size();
+            rows.addSigned(line, *date, debit ? -std::abs(*amount) : std::abs(*amount), description,
+                           {});
+            const std::string& reference =
+                entry.reference.empty() ? entry.entryReference : entry.reference;
+            if (file.rows.size() > before && !reference.empty())
+                file.rows.back().transactionId = std::hash<std::string>{}(reference) | 1;
+        }
+    };
+    readCamtElements(
+        content, [&](const Statement& statement) { statements.push_back(statement); }, addEntry);
     if (statements.empty())
         throw ImportError("Το αρχείο δεν είναι αντίγραφο κίνησης ISO 20022 (camt.053).");
 
@@ -264,50 +296,7 @@ ImportFile readCamt(std::string_view content, const ReadSettings& settings)
                                      " λογαριασμών· διαλέξτε έναν:" + accountList(summaries),
                                  accounts, summaries);
     }
-
-    // Room for the rows at once, but no more than a real statement's entries can fill.
-    size_t expected = 0;
-    for (const Statement& statement : statements) {
-        if (used.account.empty() || statement.account == used.account)
-            expected += static_cast<size_t>(statement.entries);
-    }
-    file.rows.reserve(std::min(expected, content.size() / 64 + kKeptProblems));
-    RowCollector rows(file);
-    int pending = 0;
-    readCamtElements(
-        content, [](const Statement&) {},
-        [&](size_t statement, const Entry& entry) {
-            if (!used.account.empty() && statements.at(statement).account != used.account)
-                return;
-            const int line = entry.line;
-            const std::string& status = entry.statusCode.empty() ? entry.status : entry.statusCode;
-            if (status == "PDNG" || status == "INFO") {
-                ++pending;
-                rows.skip(line, "Εκκρεμής κίνηση, χωρίς λογιστική ημερομηνία ακόμη.");
-                return;
-            }
-            const bool debit = entry.indicator == "DBIT";
-            const std::string description = descriptionOf(entry, debit);
-            std::optional<double> date = isoDate(entry.bookingDate);
-            if (!date)
-                date = isoDate(entry.bookingDateTime);
-            const auto amount = parseAmountCell(entry.amount, '.');
-            if (!date) {
-                rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρη η ημερομηνία λογισμού (BookgDt).",
-                                description);
-            } else if (!amount) {
-                rows.addInvalid(line, "Λείπει ή δεν είναι έγκυρο το ποσό (Amt).", description);
-            } else {
-                requireCurrency(used, entry.currency, "Οι κινήσεις του αρχείου είναι σε ");
-                const size_t before = file.rows.size();
-                rows.addSigned(line, *date, debit ? -std::abs(*amount) : std::abs(*amount),
-                               description, {});
-                const std::string& reference =
-                    entry.reference.empty() ? entry.entryReference : entry.reference;
-                if (file.rows.size() > before && !reference.empty())
-                    file.rows.back().transactionId = std::hash<std::string>{}(reference) | 1;
-            }
-        });
+    requireCurrency(used, otherCurrency, "Οι κινήσεις του αρχείου είναι σε ");
     if (pending > 0)
         file.notices.push_back("Παραλείφθηκαν " + std::to_string(pending) +
                                " εκκρεμείς κινήσεις· θα έρθουν με το επόμενο αντίγραφο, όταν "

@@ -69,7 +69,7 @@ struct Account
 // An attribute's number, 0 when it has none.
 long long numberOf(const char* const* attributes, std::string_view name)
 {
-    return std::strtoll(std::string(attributeOf(attributes, name)).c_str(), nullptr, 10);
+    return std::strtoll(attributeOf(attributes, name).data(), nullptr, 10);
 }
 
 // The elements directly inside <homebank>, each handed over with its attributes.

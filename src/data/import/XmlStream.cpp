@@ -68,7 +68,7 @@ std::string_view attributeOf(const char* const* attributes, std::string_view nam
         if (name == attributes[0])
             return attributes[1];
     }
-    return {};
+    return "";
 }
 
 bool hasAttribute(const char* const* attributes, std::string_view name)

@@ -18,7 +18,7 @@ public:
     virtual void end(std::string_view name) = 0;
 };
 
-// The value of the attribute named; empty when there is none.
+// The value of the attribute named, empty when there is none; its data() ends with a NUL.
 std::string_view attributeOf(const char* const* attributes, std::string_view name);
 bool hasAttribute(const char* const* attributes, std::string_view name);
 
