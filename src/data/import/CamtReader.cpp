@@ -63,9 +63,101 @@ struct Statement
     int entries = 0;
 };
 
+// The elements read, by their paths from an entry, and the texts they give.
+using EntryField = std::string Entry::*;
+const std::pair<std::string_view, EntryField> kEntryFields[] = {
+    {"Sts", &Entry::status},
+    {"Sts/Cd", &Entry::statusCode},
+    {"CdtDbtInd", &Entry::indicator},
+    {"Amt", &Entry::amount},
+    {"BookgDt/Dt", &Entry::bookingDate},
+    {"BookgDt/DtTm", &Entry::bookingDateTime},
+    {"AcctSvcrRef", &Entry::reference},
+    {"NtryRef", &Entry::entryReference},
+    {"AddtlNtryInf", &Entry::entryInformation},
+    {"NtryDtls/TxDtls/AddtlTxInf", &Entry::transactionInformation},
+    {"NtryDtls/TxDtls/RltdPties/Cdtr/Nm", &Entry::creditor},
+    {"NtryDtls/TxDtls/RltdPties/Cdtr/Pty/Nm", &Entry::creditorParty},
+    {"NtryDtls/TxDtls/RltdPties/Dbtr/Nm", &Entry::debtor},
+    {"NtryDtls/TxDtls/RltdPties/Dbtr/Pty/Nm", &Entry::debtorParty},
+    {"NtryDtls/TxDtls/RmtInf", nullptr}, // the lines of the purpose are its Ustrd children
+};
+
+// The paths read, as a tree of names from two roots, a statement and an entry: an
+// element is followed by its node, so that no path is spelled out while reading.
+class PathTree
+{
+public:
+    static constexpr int kStatement = 0;
+    static constexpr int kEntry = 1;
+    static constexpr int kNone = -1;
+    enum class Account
+    {
+        None,
+        Iban,  // Acct/Id/IBAN
+        Other, // Acct/Id/Othr/Id
+    };
+    struct Node
+    {
+        int parent = kNone;
+        std::string_view name;
+        EntryField field = nullptr;
+        Account account = Account::None;
+    };
+
+    static const PathTree& instance()
+    {
+        static const PathTree tree;
+        return tree;
+    }
+    // The node of the child of that name, kNone when no path read goes through it.
+    int child(int node, std::string_view name) const
+    {
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            if (nodes_[i].parent == node && nodes_[i].name == name)
+                return static_cast<int>(i);
+        }
+        return kNone;
+    }
+    const Node& operator[](int node) const { return nodes_[static_cast<size_t>(node)]; }
+    int purposeLines() const { return purposeLines_; }
+
+private:
+    PathTree() : nodes_(2)
+    {
+        for (const auto& [path, field] : kEntryFields) {
+            const int node = add(kEntry, path);
+            nodes_[static_cast<size_t>(node)].field = field;
+            if (!field)
+                purposeLines_ = node;
+        }
+        nodes_[static_cast<size_t>(add(kStatement, "Acct/Id/IBAN"))].account = Account::Iban;
+        nodes_[static_cast<size_t>(add(kStatement, "Acct/Id/Othr/Id"))].account = Account::Other;
+    }
+    int add(int node, std::string_view path)
+    {
+        while (!path.empty()) {
+            const size_t slash = std::min(path.find('/'), path.size());
+            const std::string_view name = path.substr(0, slash);
+            path.remove_prefix(std::min(slash + 1, path.size()));
+            int next = child(node, name);
+            if (next == kNone) {
+                nodes_.push_back({node, name});
+                next = static_cast<int>(nodes_.size() - 1);
+            }
+            node = next;
+        }
+        return node;
+    }
+
+    std::vector<Node> nodes_;
+    int purposeLines_ = kNone;
+};
+
 // Reads the document one element at a time: each statement's account, and each entry of
 // it handed over whole. Of every element only the first of its name counts, as on a path
-// (Acct/Id/IBAN), except the lines of the purpose (RmtInf/Ustrd), which are joined.
+// (Acct/Id/IBAN), except the lines of the purpose (RmtInf/Ustrd), which are joined; the
+// elements on no path read are not looked into.
 class CamtElements : public XmlHandler
 {
 public:
@@ -81,47 +173,50 @@ public:
     void start(std::string_view qualifiedName, const char* const* attributes, int line) override
     {
         const std::string_view name = localName(qualifiedName);
+        const Frame* parent = depth_ > 0 ? &stack_[depth_ - 1] : nullptr;
         Frame frame;
-        if (stack_.size() == 2 && (name == "Stmt" || name == "Rpt" || name == "Ntfctn")) {
+        if (depth_ == 2 && (name == "Stmt" || name == "Rpt" || name == "Ntfctn")) {
             frame.kind = Kind::Statement;
+            frame.node = PathTree::kStatement;
             statement_ = {};
             otherAccount_.clear();
-        } else if (!stack_.empty() && stack_.back().kind == Kind::Statement && name == "Ntry") {
+        } else if (parent && parent->kind == Kind::Statement && name == "Ntry") {
             frame.kind = Kind::Entry;
+            frame.node = PathTree::kEntry;
             entry_ = {};
             entry_.line = line;
-        } else if (!stack_.empty()) {
-            Frame& parent = stack_.back();
-            frame.kind = parent.kind == Kind::Statement || parent.kind == Kind::Entry ? Kind::Inside
-                                                                                      : parent.kind;
-            frame.inEntry = parent.inEntry || parent.kind == Kind::Entry;
-            frame.onPath =
-                parent.onPath && std::find(parent.children.begin(), parent.children.end(), name) ==
-                                     parent.children.end();
-            if (frame.onPath) {
-                parent.children.emplace_back(name);
-                frame.path =
-                    parent.path.empty() ? std::string(name) : parent.path + "/" + std::string(name);
-                if (frame.inEntry && frame.path == "Amt")
-                    entry_.currency = attributeOf(attributes, "Ccy");
+        } else if (parent) {
+            frame.kind = parent->kind == Kind::Statement || parent->kind == Kind::Entry
+                             ? Kind::Inside
+                             : parent->kind;
+            frame.inEntry = parent->inEntry || parent->kind == Kind::Entry;
+            const PathTree& tree = PathTree::instance();
+            if (parent->node != PathTree::kNone) {
+                const int node = tree.child(parent->node, name);
+                const uint64_t bit = node == PathTree::kNone ? 0 : uint64_t{1} << node;
+                if (bit && !(parent->seen & bit)) {
+                    stack_[depth_ - 1].seen |= bit;
+                    frame.node = node;
+                    if (tree[node].field == &Entry::amount)
+                        entry_.currency = attributeOf(attributes, "Ccy");
+                }
             }
-            frame.purposeLine = name == "Ustrd" && frame.inEntry && parent.onPath &&
-                                parent.path == "NtryDtls/TxDtls/RmtInf";
+            frame.purposeLine = name == "Ustrd" && parent->node != PathTree::kNone &&
+                                parent->node == tree.purposeLines();
         }
-        stack_.push_back(std::move(frame));
+        push(frame);
     }
 
     void text(std::string_view text) override
     {
-        Frame& frame = stack_.back();
-        if (frame.kind == Kind::Inside && (frame.onPath || frame.purposeLine))
+        Frame& frame = stack_[depth_ - 1];
+        if (frame.kind == Kind::Inside && (frame.node != PathTree::kNone || frame.purposeLine))
             frame.text += text;
     }
 
     void end(std::string_view) override
     {
-        Frame frame = std::move(stack_.back());
-        stack_.pop_back();
+        Frame& frame = stack_[--depth_];
         if (frame.text.find_first_not_of(" \t\r\n") == std::string::npos)
             frame.text.clear();
         switch (frame.kind) {
@@ -143,38 +238,15 @@ public:
             entry_.remittance = joinDescription(entry_.remittance, frame.text);
             return;
         }
-        if (!frame.onPath)
+        if (frame.node == PathTree::kNone)
             return;
-        if (!frame.inEntry) {
-            if (frame.path == "Acct/Id/IBAN")
-                statement_.account = std::move(frame.text);
-            else if (frame.path == "Acct/Id/Othr/Id")
-                otherAccount_ = std::move(frame.text);
-            return;
-        }
-        using Field = std::string Entry::*;
-        static const std::pair<std::string_view, Field> kFields[] = {
-            {"Sts", &Entry::status},
-            {"Sts/Cd", &Entry::statusCode},
-            {"CdtDbtInd", &Entry::indicator},
-            {"Amt", &Entry::amount},
-            {"BookgDt/Dt", &Entry::bookingDate},
-            {"BookgDt/DtTm", &Entry::bookingDateTime},
-            {"AcctSvcrRef", &Entry::reference},
-            {"NtryRef", &Entry::entryReference},
-            {"AddtlNtryInf", &Entry::entryInformation},
-            {"NtryDtls/TxDtls/AddtlTxInf", &Entry::transactionInformation},
-            {"NtryDtls/TxDtls/RltdPties/Cdtr/Nm", &Entry::creditor},
-            {"NtryDtls/TxDtls/RltdPties/Cdtr/Pty/Nm", &Entry::creditorParty},
-            {"NtryDtls/TxDtls/RltdPties/Dbtr/Nm", &Entry::debtor},
-            {"NtryDtls/TxDtls/RltdPties/Dbtr/Pty/Nm", &Entry::debtorParty},
-        };
-        for (const auto& [path, field] : kFields) {
-            if (frame.path == path) {
-                entry_.*field = std::move(frame.text);
-                return;
-            }
-        }
+        const PathTree::Node& node = PathTree::instance()[frame.node];
+        if (node.field && frame.inEntry)
+            entry_.*node.field = frame.text;
+        else if (node.account == PathTree::Account::Iban)
+            statement_.account = frame.text;
+        else if (node.account == PathTree::Account::Other)
+            otherAccount_ = frame.text;
     }
 
 private:
@@ -189,16 +261,30 @@ private:
     {
         Kind kind = Kind::Outside;
         bool inEntry = false;
-        bool onPath =
-            true; // every element from the statement or entry on was the first of its name
         bool purposeLine = false; // a line of the purpose (RmtInf/Ustrd)
-        std::string path;         // from the statement or the entry, "Acct/Id/IBAN"
+        // The node of its path when every element from the statement or entry on was the
+        // first of its name on the way to an element read.
+        int node = PathTree::kNone;
+        uint64_t seen = 0; // the nodes met among its children
         std::string text;
-        std::vector<std::string> children; // the names met among its children, on a path
     };
+
+    // The frames stay with their texts' room, for the next elements at their depth.
+    void push(const Frame& frame)
+    {
+        if (depth_ == stack_.size())
+            stack_.emplace_back();
+        Frame& slot = stack_[depth_++];
+        std::string text = std::move(slot.text);
+        text.clear();
+        slot = frame;
+        slot.text = std::move(text);
+    }
+
     StatementDone statementDone_;
     EntryDone entryDone_;
     std::vector<Frame> stack_;
+    size_t depth_ = 0;
     Statement statement_;
     std::string otherAccount_;
     Entry entry_;
