@@ -95,8 +95,8 @@ void readXml(std::string_view content, XmlHandler& handler, std::string_view inv
     XML_SetUserData(parser.get(), &reading);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onText);
-    // In parts, since expat takes an int for the size.
-    constexpr size_t kPart = size_t{1} << 24;
+    // In small parts: expat copies each into a buffer of its own before it parses it.
+    constexpr size_t kPart = size_t{1} << 16;
     size_t at = 0;
     do {
         const size_t size = std::min(kPart, content.size() - at);
