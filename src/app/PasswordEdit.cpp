@@ -1,11 +1,12 @@
 #include "app/PasswordEdit.h"
 
-#include <QProxyStyle>
+#include "platform/Contrast.h"
 
 namespace tamisko {
 namespace {
 
-class AsteriskStyle final : public QProxyStyle
+// With the application's focus outline, as every other edit.
+class AsteriskStyle final : public contrast::FocusFrameStyle
 {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -15,7 +16,7 @@ public:
             return u'*';
         if (hint == SH_LineEdit_PasswordMaskDelay)
             return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
+        return FocusFrameStyle::styleHint(hint, option, widget, returnData);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Contrast.h"
 
 #include <cmath>
+#include <QApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleOption>
@@ -11,6 +12,30 @@ namespace {
 double linear(double channel)
 {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+// The name of the application's style, also when it is one of our proxies.
+QString applicationStyleKey()
+{
+    const QStyle* style = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    return style->name();
+}
+
+// Draws a focus outline over the style's own where that one would not stand out.
+void outlineWhereNeeded(QPainter& painter, const QStyleOption& option, QPalette::ColorRole face)
+{
+    const QPalette& palette = option.palette;
+    const QColor outline = focusOutlineColour(palette, face);
+    if (outline == palette.color(QPalette::Highlight))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(outline, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter.restore();
 }
 
 } // namespace
@@ -56,6 +81,19 @@ QColor focusFrameColour(const QPalette& palette, const QColor& background)
                       kGraphics);
 }
 
+QColor focusOutlineColour(const QPalette& palette, QPalette::ColorRole face)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor inside = palette.color(face);
+    for (const QPalette::ColorRole role :
+         {QPalette::Highlight, QPalette::ButtonText, QPalette::WindowText}) {
+        const QColor candidate = palette.color(role);
+        if (ratio(candidate, window) >= kGraphics && ratio(candidate, inside) >= kGraphics)
+            return candidate;
+    }
+    return readableOn(window, {}, kGraphics);
+}
+
 void drawFocusFrame(QPainter& painter, const QRect& rect, const QPalette& palette,
                     const QColor& background)
 {
@@ -68,6 +106,8 @@ void drawFocusFrame(QPainter& painter, const QRect& rect, const QPalette& palett
     painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
     painter.restore();
 }
+
+FocusFrameStyle::FocusFrameStyle() : QProxyStyle(applicationStyleKey()) {}
 
 void FocusFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                     QPainter* painter, const QWidget* widget) const
@@ -82,6 +122,26 @@ void FocusFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // As the usual style: an edit shows its focus always, a button once the keyboard
+    // has moved it.
+    const QStyle::State state = option->state;
+    if (element == PE_FrameLineEdit && (state & State_HasFocus))
+        outlineWhereNeeded(*painter, *option, QPalette::Base);
+    else if (element == PE_PanelButtonCommand && (state & State_HasFocus) &&
+             (state & State_KeyboardFocusChange))
+        outlineWhereNeeded(*painter, *option, QPalette::Button);
+}
+
+void FocusFrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                         QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (!(option->state & State_HasFocus))
+        return;
+    if (control == CC_SpinBox)
+        outlineWhereNeeded(*painter, *option, QPalette::Base);
+    else if (control == CC_ComboBox)
+        outlineWhereNeeded(*painter, *option, QPalette::Button);
 }
 
 } // namespace tamisko::contrast

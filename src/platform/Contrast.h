@@ -35,17 +35,29 @@ QColor focusFrameColour(const QPalette& palette, const QColor& background);
 void drawFocusFrame(QPainter& painter, const QRect& rect, const QPalette& palette,
                     const QColor& background);
 
+// The colour of a focus outline that stands out from the window around a control and from
+// the control's own face: the highlight when it does, else a text colour, else black or
+// white.
+QColor focusOutlineColour(const QPalette& palette, QPalette::ColorRole face);
+
 // The application's style with focus frames that reach 3:1 against their background
-// (the usual ones are faint lines of a translucent highlight).
-class FocusFrameStyle final : public QProxyStyle
+// (the usual ones are faint lines of a translucent highlight). Edits, buttons, combo and
+// spin boxes keep the style's own outline in the highlight colour where that reaches 3:1,
+// and get a frame of a colour that does where it does not (a dark highlight on a dark
+// palette). Widgets with a style of their own derive it from this one.
+class FocusFrameStyle : public QProxyStyle
 {
     Q_OBJECT
 
 public:
     using QProxyStyle::QProxyStyle;
+    // On the style the application was given (not on this proxy of it).
+    FocusFrameStyle();
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
 };
 
 } // namespace tamisko::contrast

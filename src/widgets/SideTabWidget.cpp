@@ -1,15 +1,17 @@
 #include "widgets/SideTabWidget.h"
 
+#include "platform/Contrast.h"
+
 #include <algorithm>
-#include <QProxyStyle>
 #include <QTabBar>
 
 namespace tamisko {
 namespace {
 
 // The window's style with less room along a tab around its caption; the style lays out
-// and draws the tab with it, so the caption is never cut short.
-class CompactTabStyle final : public QProxyStyle
+// and draws the tab with it, so the caption is never cut short. The focus frame is the
+// application's.
+class CompactTabStyle final : public contrast::FocusFrameStyle
 {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
@@ -17,7 +19,7 @@ public:
     {
         if (metric == PM_TabBarTabHSpace)
             return 2 * SideTabWidget::kCaptionPadding;
-        return QProxyStyle::pixelMetric(metric, option, widget);
+        return FocusFrameStyle::pixelMetric(metric, option, widget);
     }
 };
 

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyleOptionFocusRect>
+#include <QTableView>
+#include <QTest>
 
 using namespace tamisko;
 using namespace tamisko::contrast;
@@ -153,6 +161,77 @@ TEST(FollowPalette, RunsAtOnceAndAtEveryChangeOfThePalette)
     EXPECT_EQ(seen, darkPalette().color(QPalette::Window));
     QApplication::setPalette(original);
     EXPECT_EQ(seen, original.color(QPalette::Window));
+}
+
+// The strongest contrast against `background` among `count` pixels from `from` on.
+double strongestAgainst(const QImage& image, QPoint from, QPoint step, int count,
+                        const QColor& background)
+{
+    double strongest = 1;
+    for (int i = 0; i < count; ++i, from += step)
+        strongest = std::max(strongest, ratio(image.pixelColor(from), background));
+    return strongest;
+}
+
+// The standard controls, focused from the keyboard, show an outline of 3:1 against the
+// window around them (and a grid's current cell against the cell), also on a dark palette
+// whose highlight is too dark to stand out on it.
+TEST(FocusFrame, StandardControlsShowTheirFocusOnEveryPalette)
+{
+    const QString originalStyle = QApplication::style()->name();
+    const QPalette originalPalette = QApplication::palette();
+    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
+    QPalette darkHighlight = darkPalette();
+    darkHighlight.setColor(QPalette::Highlight, QColor(21, 83, 158));
+    const std::pair<const char*, QPalette> palettes[] = {
+        {"light", lightPalette()}, {"dark", darkPalette()}, {"dark highlight", darkHighlight}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        QWidget window;
+        auto* const layout = new QHBoxLayout(&window);
+        auto* const edit = new QLineEdit(&window);
+        auto* const button = new QPushButton(QStringLiteral("Εντάξει"), &window);
+        auto* const combo = new QComboBox(&window);
+        combo->addItem(QStringLiteral("ένα"));
+        auto* const spin = new QSpinBox(&window);
+        QStandardItemModel model(3, 3);
+        auto* const grid = new QTableView(&window);
+        grid->setModel(&model);
+        grid->setSelectionMode(QAbstractItemView::NoSelection);
+        grid->setCurrentIndex(model.index(1, 1));
+        grid->setTabKeyNavigation(false);
+        const QList<QWidget*> controls{edit, button, combo, spin, grid};
+        for (QWidget* control : controls)
+            layout->addWidget(control);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QColor around = palette.color(QPalette::Window);
+        // Tab goes round from the last control to the first.
+        grid->setFocus();
+        for (QWidget* control : controls) {
+            SCOPED_TRACE(control->metaObject()->className());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(control->hasFocus());
+            const QImage shot = window.grab().toImage();
+            if (control == grid) {
+                const QRect cell = grid->visualRect(model.index(1, 1))
+                                       .translated(grid->viewport()->mapTo(&window, QPoint()));
+                EXPECT_GE(strongestAgainst(shot, {cell.left(), cell.center().y()}, {1, 0}, 3,
+                                           palette.color(QPalette::Base)),
+                          kGraphics);
+                continue;
+            }
+            // Across the left and the top edge, from just outside to just inside.
+            const QRect box = control->geometry();
+            EXPECT_GE(strongestAgainst(shot, {box.left() - 1, box.center().y()}, {1, 0}, 4, around),
+                      kGraphics);
+            EXPECT_GE(strongestAgainst(shot, {box.center().x(), box.top() - 1}, {0, 1}, 4, around),
+                      kGraphics);
+        }
+    }
+    QApplication::setStyle(originalStyle);
+    QApplication::setPalette(originalPalette);
 }
 
 } // namespace
