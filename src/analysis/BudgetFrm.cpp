@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTabWidget>
@@ -249,7 +250,13 @@ void BudgetForm::createLinesTab()
     layout->addWidget(LinesGrid, 1);
     layout->addWidget(editor);
     layout->addLayout(buttons);
-    PageControl->addTab(LinesTab, QStringLiteral("&Γραμμές"));
+    // With a large font in a low window the line's editor needs more height than the
+    // page has: the page scrolls then, instead of squeezing the month fields.
+    auto* page = new QScrollArea(PageControl);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setWidget(LinesTab);
+    PageControl->addTab(page, QStringLiteral("&Γραμμές"));
 }
 
 void BudgetForm::createActions()

@@ -1,6 +1,7 @@
 #include "views/HistoryFrm.h"
 
 #include "data/DataMdl.h"
+#include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
 #include "platform/Text.h"
 
@@ -110,8 +111,12 @@ HistoryForm::HistoryForm(DataMod& data, QWidget* parent)
     StepList->setSelectionMode(QAbstractItemView::SingleSelection);
     StepList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StepList->verticalHeader()->hide();
-    StepList->horizontalHeader()->setStretchLastSection(true);
-    StepList->setColumnWidth(HistoryModel::Current, 24);
+    // The marker, date and time columns as wide as their titles and values need in the
+    // list's font; the change takes the rest.
+    QHeaderView* const columns = StepList->horizontalHeader();
+    for (const int column : {HistoryModel::Current, HistoryModel::Date, HistoryModel::Time})
+        columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    columns->setStretchLastSection(true);
     connect(StepList, &QTableView::activated, this, [this] { btnGoToClick(); });
 
     lblNote->setWordWrap(true);
@@ -132,7 +137,7 @@ HistoryForm::HistoryForm(DataMod& data, QWidget* parent)
     layout->addWidget(StepList, 1);
     layout->addWidget(lblNote);
     layout->addLayout(buttons);
-    resize(560, 380);
+    resize(DesignMetrics().size(560, 380));
 
     const QPointer<HistoryForm> self(this);
     data_.addHistoryObserver([self] {

@@ -109,13 +109,16 @@ void ScheduleEditor::setUp()
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setFocusPolicy(Qt::NoFocus);
     spAhead->setSuffix(QStringLiteral(" ημέρες νωρίτερα"));
+    spAhead->setAccessibleName(QStringLiteral("Υπενθύμιση ημέρες νωρίτερα"));
     spSecondDay->setValue(15);
     edReceipt->setAlignment(Qt::AlignRight);
     edPayment->setAlignment(Qt::AlignRight);
 
     auto* amounts = new QHBoxLayout;
     amounts->addWidget(edReceipt);
-    amounts->addWidget(new QLabel(QStringLiteral("Πληρωμή"), this));
+    auto* lblPayment = new QLabel(QStringLiteral("Πληρωμή"), this);
+    lblPayment->setBuddy(edPayment);
+    amounts->addWidget(lblPayment);
     amounts->addWidget(edPayment);
 
     // One line of the chooser's parameters; those the pattern does not use are hidden.
@@ -170,18 +173,24 @@ void ScheduleEditor::setUp()
     mode->addWidget(spAhead);
     mode->addStretch(1);
 
+    // A row of several controls: its caption's mnemonic goes to the first of them.
+    const auto caption = [this](const QString& text, QWidget* buddy) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(buddy);
+        return label;
+    };
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Ό&νομα"), edName);
     form->addRow(QStringLiteral("Κατη&γορία"), cbCategory);
-    form->addRow(QStringLiteral("Είσπρα&ξη"), amounts);
+    form->addRow(caption(QStringLiteral("Είσπρα&ξη"), edReceipt), amounts);
     form->addRow(QStringLiteral("Περι&γραφή"), edDescription);
     form->addRow(QStringLiteral("Πρώτη &φορά"), edStart);
     form->addRow(QStringLiteral("Επανάλη&ψη"), cbPattern);
     form->addRow(QString(), parameters);
-    form->addRow(QStringLiteral("Τέ&λος"), end);
+    form->addRow(caption(QStringLiteral("Τέ&λος"), cbEnd), end);
     form->addRow(QStringLiteral("&Κανόνας"), edRule);
     form->addRow(QStringLiteral("Αργίες και Σ/Κ"), cbShift);
-    form->addRow(QStringLiteral("&Τρόπος"), mode);
+    form->addRow(caption(QStringLiteral("&Τρόπος"), cbMode), mode);
 
     auto* previewBox = new QGroupBox(QStringLiteral("Οι επόμενες 12 φορές"), this);
     auto* previewLayout = new QVBoxLayout(previewBox);

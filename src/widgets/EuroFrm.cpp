@@ -81,7 +81,8 @@ EuroForm::EuroForm(const RegionalSettings& settings, QWidget* parent)
     edVal = new FloatSpinEdit(this);
     edVal->setObjectName(QStringLiteral("edVal"));
     edVal->setAccessibleName(QStringLiteral("Ποσό"));
-    QFont courier(QStringLiteral("Courier"), 10);
+    // 10 points at the design's font, larger with a larger application font.
+    QFont courier = DesignMetrics::font(QStringLiteral("Courier"), 13);
     courier.setStyleHint(QFont::TypeWriter);
     edVal->setFont(courier);
     edVal->setDecimalSeparator(separatorText(settings_.decimalSeparator).front());

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -140,6 +141,10 @@ TEST_F(Accessibility, EveryFocusableControlOfEveryWindowHasAName)
         {"Διαχρονικά", form.Diaxronika},
         {"Ευρώ Κομπιούτερ", form.EuroComputer},
         {"Εισαγωγή", form.ImportMovements},
+        {"Προϋπολογισμός", form.Budget},
+        {"Πορεία υπολοίπου", form.BalanceCourse},
+        {"Προγραμματισμένες κινήσεις", form.ScheduledMovements},
+        {"Αναζήτηση", form.Find},
     };
     for (const auto& [window, command] : commands) {
         if (command)
@@ -148,6 +153,24 @@ TEST_F(Accessibility, EveryFocusableControlOfEveryWindowHasAName)
         for (QWidget* top : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&euro)}) {
             for (const std::string& control : unnamedFocusableControls(*top))
                 ADD_FAILURE() << window << ": no accessible name for " << control;
+        }
+    }
+}
+
+// A caption with a mnemonic shows it underlined and moves the focus to its control; one
+// without a control to go to would show the '&' itself.
+TEST_F(Accessibility, EveryCaptionWithAMnemonicLeadsToAControl)
+{
+    for (QAction* command :
+         {form.Kinisis, form.Pinakas, form.Categories, form.Sigrisis, form.Diaxronika, form.Budget,
+          form.BalanceCourse, form.ScheduledMovements, form.ImportMovements, form.EuroComputer})
+        command->trigger();
+    QCoreApplication::processEvents();
+    for (QWidget* top : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&euro)}) {
+        for (const QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->textFormat() != Qt::RichText && !mnemonicOf(label->text()).isNull()) {
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The program under a dark palette switched on while it runs, and at a larger font.
 
 #include "analysis/BalanceCourseFrm.h"
+#include "analysis/BudgetFrm.h"
 #include "analysis/charts/BalanceCourseChart.h"
 #include "analysis/charts/PieChart3D.h"
 #include "analysis/charts/SeriesBarChart.h"
@@ -18,24 +19,30 @@
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
+#include "views/HistoryFrm.h"
 #include "views/ImportFrm.h"
 #include "views/PinakasFrm.h"
 #include "widgets/AboutFrm.h"
 #include "widgets/DotMatrixDisplay.h"
 #include "widgets/EuroFrm.h"
+#include "widgets/FloatSpinEdit.h"
 #include "widgets/LinkLabel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractAxis>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBarSet>
 #include <QChart>
+#include <QComboBox>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -277,6 +284,80 @@ TEST_F(Themes, ALargerFontCutsAndHidesNothing)
     for (const QString& label : labels)
         EXPECT_FALSE(label.contains(QChar(0x2026)) || label.contains(u"..."_s))
             << label.toStdString();
+}
+
+// The controls of a window that its layout made lower than they need to show their text.
+std::vector<std::string> squeezedControls(const QWidget& window)
+{
+    std::vector<std::string> squeezed;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const bool holdsText = qobject_cast<const QLabel*>(control) ||
+                               qobject_cast<const QLineEdit*>(control) ||
+                               qobject_cast<const QAbstractSpinBox*>(control) ||
+                               qobject_cast<const QComboBox*>(control) ||
+                               (qobject_cast<const QAbstractButton*>(control) &&
+                                !static_cast<const QAbstractButton*>(control)->text().isEmpty());
+        // A spin box's own text field is measured as the spin box.
+        const bool inSpinBox = qobject_cast<const QAbstractSpinBox*>(control->parentWidget());
+        if (holdsText && !inSpinBox && control->isVisible() &&
+            control->height() < control->minimumSizeHint().height())
+            squeezed.push_back(control->metaObject()->className() +
+                               (" " + control->objectName().toStdString()) + " " +
+                               std::to_string(control->height()) + " < " +
+                               std::to_string(control->minimumSizeHint().height()));
+    }
+    return squeezed;
+}
+
+// At a 14 point font in a main window of 1280 by 690, what a screen of 1920 by 1080 at
+// one and a half times the scale leaves, no document window squeezes a control below the
+// height of its text (a page that cannot fit scrolls), the history's columns show their
+// titles whole and the calculator's figures grow with the font.
+TEST_F(Themes, AtALargerFontNoControlIsSqueezedAndNoTitleCut)
+{
+    QFont large = QApplication::font();
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    Program program;
+    program.form.show();
+    program.openSample();
+    program.form.resize(1280, 690);
+    QCoreApplication::processEvents();
+
+    const std::pair<const char*, QAction*> windows[] = {
+        {"Κινήσεις", program.form.Kinisis},
+        {"Πίνακας", program.form.Pinakas},
+        {"Κατηγορίες", program.form.Categories},
+        {"Συγκρίσεις", program.form.Sigrisis},
+        {"Διαχρονικά", program.form.Diaxronika},
+        {"Προϋπολογισμός", program.form.Budget},
+        {"Πορεία υπολοίπου", program.form.BalanceCourse},
+        {"Προγραμματισμένες κινήσεις", program.form.ScheduledMovements},
+    };
+    for (const auto& [name, command] : windows) {
+        SCOPED_TRACE(name);
+        command->trigger();
+        QCoreApplication::processEvents();
+        for (const std::string& control : squeezedControls(program.form))
+            ADD_FAILURE() << control;
+    }
+    auto& budget = program.window<BudgetForm>(DocumentWindow::Budget);
+    program.form.Budget->trigger();
+    budget.PageControl->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(budget.LinesTab->isVisible());
+    for (const std::string& control : squeezedControls(budget))
+        ADD_FAILURE() << "budget lines: " << control;
+
+    program.form.ChangeHistory->trigger();
+    QCoreApplication::processEvents();
+    auto& history = program.window<HistoryForm>(DocumentWindow::History);
+    const QHeaderView* const titles = history.StepList->horizontalHeader();
+    for (const int column : {HistoryModel::Date, HistoryModel::Time})
+        EXPECT_GE(titles->sectionSize(column), titles->sectionSizeHint(column)) << column;
+
+    EXPECT_GT(QFontInfo(program.euro.edVal->font()).pixelSize(),
+              QFontInfo(QApplication::font()).pixelSize());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/db/AnchorLayout.h"
 
+#include "platform/DesignMetrics.h"
+
 #include <QWidget>
 
 namespace tamisko {
@@ -52,7 +54,7 @@ int AnchorLayout::count() const
 
 QSize AnchorLayout::sizeHint() const
 {
-    return designSize_;
+    return DesignMetrics().size(designSize_.width(), designSize_.height());
 }
 
 QSize AnchorLayout::minimumSize() const
@@ -63,8 +65,12 @@ QSize AnchorLayout::minimumSize() const
 void AnchorLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    const int grownX = rect.width() - designSize_.width();
-    const int grownY = rect.height() - designSize_.height();
+    // The design in proportion to the application font, so that a larger font does not
+    // cut the texts of fixed-size controls.
+    const DesignMetrics design;
+    const QSize designSize = sizeHint();
+    const int grownX = rect.width() - designSize.width();
+    const int grownY = rect.height() - designSize.height();
     // One axis: stretch when anchored at both ends, follow the far end when anchored
     // there only, else stay.
     const auto place = [](int start, int length, int grown, bool nearEdge, bool farEdge) {
@@ -75,8 +81,10 @@ void AnchorLayout::setGeometry(const QRect& rect)
         return std::pair(start, length);
     };
     for (const Placement& placement : placements_) {
-        QRect designed = placement.geometry;
-        if (designed.size().isEmpty())
+        const QRect& given = placement.geometry;
+        QRect designed(design(given.x()), design(given.y()), design(given.width()),
+                       design(given.height()));
+        if (given.size().isEmpty())
             designed.setSize(placement.item->sizeHint());
         const auto [x, width] =
             place(designed.x(), designed.width(), grownX, placement.anchors & Qt::LeftEdge,

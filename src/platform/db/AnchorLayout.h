@@ -14,7 +14,8 @@ class AnchorLayout final : public QLayout
     Q_OBJECT
 
 public:
-    // designSize: the client area the positions were designed for.
+    // designSize: the client area the positions were designed for, at the design's font
+    // (DesignMetrics: positions and sizes grow in proportion to a larger font).
     AnchorLayout(QWidget* parent, QSize designSize);
     ~AnchorLayout() override;
 
