@@ -38,6 +38,40 @@ void outlineWhereNeeded(QPainter& painter, const QStyleOption& option, QPalette:
     painter.restore();
 }
 
+// The outline of a tick box or option: the window's colour moved towards its text until
+// it stands out clearly, so that it stays a quiet grey rather than the text's full colour.
+QColor indicatorOutlineColour(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window).toRgb();
+    const QColor text = palette.color(QPalette::WindowText).toRgb();
+    for (int percent = 30; percent < 100; percent += 5) {
+        const auto towards = [percent](float from, float to) {
+            return from + (to - from) * percent / 100.0f;
+        };
+        const QColor mixed = QColor::fromRgbF(towards(window.redF(), text.redF()),
+                                              towards(window.greenF(), text.greenF()),
+                                              towards(window.blueF(), text.blueF()));
+        // A margin above 3:1 for the edge pixels that antialiasing lightens.
+        if (ratio(mixed, window) >= kGraphics + 1)
+            return mixed;
+    }
+    return readableOn(window, {text}, kGraphics);
+}
+
+void outlineIndicator(QPainter& painter, const QStyleOption& option, bool round)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, round);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(indicatorOutlineColour(option.palette), 1));
+    const QRectF edge = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (round)
+        painter.drawEllipse(edge);
+    else
+        painter.drawRect(edge);
+    painter.restore();
+}
+
 } // namespace
 
 double relativeLuminance(const QColor& colour)
@@ -130,6 +164,9 @@ void FocusFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     else if (element == PE_PanelButtonCommand && (state & State_HasFocus) &&
              (state & State_KeyboardFocusChange))
         outlineWhereNeeded(*painter, *option, QPalette::Button);
+    // The usual outline of a tick box or option is a shade of the window, lost on it.
+    else if (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)
+        outlineIndicator(*painter, *option, element == PE_IndicatorRadioButton);
 }
 
 void FocusFrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyleOptionFocusRect>
@@ -227,6 +229,47 @@ TEST(FocusFrame, StandardControlsShowTheirFocusOnEveryPalette)
             EXPECT_GE(strongestAgainst(shot, {box.left() - 1, box.center().y()}, {1, 0}, 4, around),
                       kGraphics);
             EXPECT_GE(strongestAgainst(shot, {box.center().x(), box.top() - 1}, {0, 1}, 4, around),
+                      kGraphics);
+        }
+    }
+    QApplication::setStyle(originalStyle);
+    QApplication::setPalette(originalPalette);
+}
+
+// An unticked box and an unchosen option show their outline at 3:1 against the window,
+// on a light palette and a dark one (the usual ones are a shade of the window).
+TEST(Indicators, OutlinesStandOutFromTheWindowOnEveryPalette)
+{
+    const QString originalStyle = QApplication::style()->name();
+    const QPalette originalPalette = QApplication::palette();
+    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
+    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        QApplication::setPalette(palette);
+        QWidget window;
+        auto* const layout = new QHBoxLayout(&window);
+        auto* const box = new QCheckBox(QStringLiteral("Μεταφορά"), &window);
+        auto* const option = new QRadioButton(QStringLiteral("Έτος"), &window);
+        layout->addWidget(box);
+        layout->addWidget(option);
+        window.show();
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        const QColor around = palette.color(QPalette::Window);
+        const std::pair<QAbstractButton*, QStyle::SubElement> indicators[] = {
+            {box, QStyle::SE_CheckBoxIndicator}, {option, QStyle::SE_RadioButtonIndicator}};
+        for (const auto& [button, element] : indicators) {
+            SCOPED_TRACE(button->metaObject()->className());
+            QStyleOptionButton look;
+            look.initFrom(button);
+            const QRect indicator = button->style()
+                                        ->subElementRect(element, &look, button)
+                                        .translated(button->mapTo(&window, QPoint()));
+            EXPECT_GE(strongestAgainst(shot, {indicator.left() - 1, indicator.center().y()}, {1, 0},
+                                       4, around),
+                      kGraphics);
+            EXPECT_GE(strongestAgainst(shot, {indicator.center().x(), indicator.top() - 1}, {0, 1},
+                                       4, around),
                       kGraphics);
         }
     }
