@@ -158,6 +158,21 @@ TEST_F(Grid, TabLeavesTheGrid)
     EXPECT_TRUE(after.hasFocus());
 }
 
+// A grid made lower, as when the find bar opens above it, keeps its current row whole in
+// view.
+TEST_F(Grid, MadeLowerKeepsTheCurrentRowInView)
+{
+    tables.movements.last();
+    const QModelIndex current = grid.currentIndex();
+    ASSERT_EQ(current.row(), 2);
+    ASSERT_LE(grid.visualRect(current).bottom(), grid.viewport()->height());
+    grid.resize(grid.width(),
+                grid.height() - grid.viewport()->height() + grid.rowHeight(0) * 3 / 2);
+    const QRect row = grid.visualRect(current);
+    EXPECT_GE(row.top(), 0);
+    EXPECT_LT(row.bottom(), grid.viewport()->height());
+}
+
 TEST_F(Grid, TitleButtonsReportTheColumnAndItsField)
 {
     grid.setTitleButtons(true);

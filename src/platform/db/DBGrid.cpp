@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 namespace tamisko {
 namespace {
@@ -198,6 +199,21 @@ void DBGrid::followCursor(int row)
         setCurrentIndex(target);
     following_ = false;
     scrollTo(target);
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // A grid made lower (a find bar opening above it, a larger font) keeps its current
+    // row in view when the row was in view before.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QRect row = visualRect(current);
+    const int lower = event->oldSize().height() - event->size().height();
+    const bool wasShown = row.top() >= 0 && row.bottom() < viewport()->height() + lower;
+    if (wasShown && lower > 0 && row.bottom() >= viewport()->height())
+        scrollTo(current);
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
