@@ -256,6 +256,9 @@ void BudgetForm::createLinesTab()
     page->setFrameShape(QFrame::NoFrame);
     page->setWidgetResizable(true);
     page->setWidget(LinesTab);
+    // Tab goes through the page's controls, which it scrolls into view; the page itself
+    // takes no focus.
+    page->setFocusPolicy(Qt::NoFocus);
     PageControl->addTab(page, QStringLiteral("&Γραμμές"));
 }
 

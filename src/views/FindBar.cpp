@@ -36,6 +36,8 @@ FindBar::FindBar(QWidget* parent)
     edFind->installEventFilter(this);
     edFind->lineEdit()->installEventFilter(this);
     lblFind->setBuddy(edFind);
+    // Its text field is what a screen reader lands on: named as the box.
+    edFind->lineEdit()->setAccessibleName(QStringLiteral("Αναζήτηση"));
     lblHint->setObjectName(QStringLiteral("lblHint"));
     // Red, in a shade that reads on the window of the palette of the moment.
     followPalette(*lblHint, [hint = lblHint] {

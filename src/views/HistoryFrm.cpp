@@ -106,6 +106,7 @@ HistoryForm::HistoryForm(DataMod& data, QWidget* parent)
     setWindowTitle(QStringLiteral("Ιστορικό αλλαγών"));
 
     StepList->setObjectName(QStringLiteral("StepList"));
+    StepList->setAccessibleName(windowTitle());
     StepList->setModel(Steps);
     StepList->setSelectionBehavior(QAbstractItemView::SelectRows);
     StepList->setSelectionMode(QAbstractItemView::SingleSelection);

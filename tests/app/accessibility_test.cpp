@@ -1,3 +1,4 @@
+#include "analysis/BudgetFrm.h"
 #include "analysis/charts/ChartReading.h"
 #include "analysis/diaxFrm.h"
 #include "analysis/PeriodFrm.h"
@@ -30,9 +31,11 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -84,6 +87,13 @@ std::vector<std::string> unnamedFocusableControls(QWidget& window)
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
             continue;
+        // An editable combo box's text field is a control of its own to a screen reader.
+        const auto* const combo = qobject_cast<QComboBox*>(widget->parentWidget());
+        if (combo && combo->lineEdit() == widget) {
+            if (accessibleName(widget).trimmed().isEmpty())
+                unnamed.push_back(describe(widget));
+            continue;
+        }
         // The text field inside a spin box is read as the spin box.
         if (widget->focusProxy())
             widget = widget->focusProxy();
@@ -154,6 +164,19 @@ TEST_F(Accessibility, EveryFocusableControlOfEveryWindowHasAName)
             for (const std::string& control : unnamedFocusableControls(*top))
                 ADD_FAILURE() << window << ": no accessible name for " << control;
         }
+    }
+    // The budget's second page, and the history in a window of its own.
+    form.Budget->trigger();
+    auto* const budget = qobject_cast<BudgetForm*>(form.documentWindow(DocumentWindow::Budget));
+    ASSERT_NE(budget, nullptr);
+    budget->PageControl->setCurrentIndex(1);
+    form.ChangeHistory->trigger();
+    QCoreApplication::processEvents();
+    QWidget* const history = form.documentWindow(DocumentWindow::History);
+    ASSERT_NE(history, nullptr);
+    for (QWidget* top : {static_cast<QWidget*>(&form), history}) {
+        for (const std::string& control : unnamedFocusableControls(*top))
+            ADD_FAILURE() << "budget lines, history: no accessible name for " << control;
     }
 }
 
