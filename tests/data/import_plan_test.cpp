@@ -93,14 +93,19 @@ TEST_F(ImportPlanTest, FileCategoriesMatchIgnoringCaseAndAccentsOrBecomeNew)
                                     "01/01/2024;a;-1,00;ΤΡΟΦΙΜΑ\n"
                                     "02/01/2024;b;-2,00;Κατοικίδια\n"
                                     "03/01/2024;c;-3,00;ΚΑΤΟΙΚΊΔΙΑ\n"
-                                    "04/01/2024;d;-4,00;δεη\n");
-    EXPECT_THAT(categoriesOf(p),
-                ::testing::ElementsAre("τρόφιμα", "Κατοικίδια", "Κατοικίδια", "ΔΕΗ"));
+                                    "04/01/2024;d;-4,00;δεη\n"
+                                    // A subcategory: the book's category of the child's
+                                    // name, else the whole path.
+                                    "05/01/2024;e;-5,00;Φαγητό:ΤΡΟΦΙΜΑ\n"
+                                    "06/01/2024;f;-6,00;Σπίτι:Επισκευές\n");
+    EXPECT_THAT(categoriesOf(p), ::testing::ElementsAre("τρόφιμα", "Κατοικίδια", "Κατοικίδια",
+                                                        "ΔΕΗ", "τρόφιμα", "Σπίτι:Επισκευές"));
     for (const PreviewRow& row : p.rows)
         EXPECT_EQ(row.source, CategorySource::File);
     const auto created = newCategories(p, data.CatTable);
-    ASSERT_EQ(created.size(), 1u);
+    ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(utf8(created[0]), "Κατοικίδια");
+    EXPECT_EQ(utf8(created[1]), "Σπίτι:Επισκευές");
 }
 
 TEST_F(ImportPlanTest, TheBookTeachesCategoriesFromDescriptions)

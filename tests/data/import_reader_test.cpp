@@ -532,11 +532,27 @@ TEST(QifReader, ReadsRecordsSplitsAndTheUsualDates)
                                Movement{day(2024, 1, 20), 1200, 0, "Εργοδότης"},
                                Movement{day(2024, 1, 21), 0, 20, "Κατάστημα - ψωμί"},
                                Movement{day(2024, 1, 21), 0, 10, "Κατάστημα"}));
-    EXPECT_EQ(file.category(file.rows[0]), cp("Τρόφιμα"));
+    EXPECT_EQ(file.category(file.rows[0]), cp("Φαγητό:Τρόφιμα"));
     EXPECT_EQ(file.category(file.rows[2]), cp("τρόφιμα"));
     EXPECT_EQ(file.category(file.rows[3]), cp("ρούχα"));
     EXPECT_EQ(file.rows[4].status, RowStatus::Invalid);
     EXPECT_EQ(file.rows[4].line, 21);
+}
+
+// Children of the same name under different parents stay apart; a path too long for a
+// category's 30 characters is the child's name alone, not a path cut short.
+TEST(QifReader, SubcategoriesKeepTheirParentWhenTheNameFits)
+{
+    const ImportFile file = read("!Type:Bank\n"
+                                 "D1/15/2024\nT-10.00\nLΑυτοκίνητο:Ασφάλεια\n^\n"
+                                 "D1/16/2024\nT-20.00\nLΣπίτι:Ασφάλεια/Κλάση\n^\n"
+                                 "D1/17/2024\nT-30.00\nLΚατοικίδια και κήπος:Φάρμακα ζώων\n^\n"
+                                 "D1/18/2024\nT-40.00\nLΈξοδα:Σπίτι:Ρεύμα\n^\n");
+    ASSERT_EQ(file.rows.size(), 4u);
+    EXPECT_EQ(file.category(file.rows[0]), cp("Αυτοκίνητο:Ασφάλεια"));
+    EXPECT_EQ(file.category(file.rows[1]), cp("Σπίτι:Ασφάλεια"));
+    EXPECT_EQ(file.category(file.rows[2]), cp("Φάρμακα ζώων")); // 33 characters with the path
+    EXPECT_EQ(file.category(file.rows[3]), cp("Έξοδα:Σπίτι:Ρεύμα"));
 }
 
 // A transfer with no payee nor memo names its other account, whichever way it goes.
@@ -642,7 +658,7 @@ TEST(HomeBankReader, ReadsTheChosenAccountWithItsTransfersAndNamesSubcategories)
                 ::testing::ElementsAre(Movement{day(2024, 1, 6), 0, 25.5, "Σούπερ - ψώνια"},
                                        Movement{day(2024, 1, 7), 1200, 0, "Ιανουάριος"},
                                        Movement{day(2024, 1, 8), 0, 100, "ανάληψη"}));
-    EXPECT_EQ(file.category(file.rows[0]), cp("Τρόφιμα"));
+    EXPECT_EQ(file.category(file.rows[0]), cp("Φαγητό:Τρόφιμα")); // a subcategory
     EXPECT_EQ(file.category(file.rows[1]), cp("Μισθός"));
     EXPECT_EQ(file.rows[2].line, 12);
 }

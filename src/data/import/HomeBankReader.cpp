@@ -115,6 +115,7 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
     std::map<long long, long long> accountCurrencies; // account key -> currency key
     std::map<long long, Account> accounts;
     std::map<long long, std::string> categories;
+    std::map<long long, long long> categoryParents; // subcategory key -> its parent's
     std::map<long long, std::string> payees;
     std::map<long long, int> operations; // by account key
     readElements(content, [&](std::string_view name, const char* const* attributes, int) {
@@ -125,7 +126,10 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
             accounts[key] = {std::string(attributeOf(attributes, "name")), {}, 0};
             accountCurrencies[key] = numberOf(attributes, "curr");
         } else if (name == "cat") {
-            categories[numberOf(attributes, "key")] = attributeOf(attributes, "name");
+            const long long key = numberOf(attributes, "key");
+            categories[key] = attributeOf(attributes, "name");
+            if (const long long parent = numberOf(attributes, "parent"); parent != 0)
+                categoryParents[key] = parent;
         } else if (name == "pay") {
             payees[numberOf(attributes, "key")] = attributeOf(attributes, "name");
         } else if (name == "ope") {
@@ -136,6 +140,13 @@ ImportFile readHomeBank(std::string_view content, const ReadSettings& settings)
         const auto found = names.find(key);
         return found == names.end() ? std::string() : found->second;
     };
+    // A subcategory is named with its parent, "Parent:Child", as HomeBank shows it.
+    std::map<long long, std::string> categoryNames = categories;
+    for (const auto& [key, parent] : categoryParents) {
+        if (const auto found = categories.find(parent); found != categories.end())
+            categoryNames[key] = subcategoryName(found->second, categories[key]);
+    }
+    categories = std::move(categoryNames);
     for (auto& [key, account] : accounts) {
         account.currency = nameOf(currencies, accountCurrencies[key]);
         if (const auto found = operations.find(key); found != operations.end())

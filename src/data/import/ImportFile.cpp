@@ -411,6 +411,17 @@ ImportFile fileOfRecords(const ReadSettings& settings, Format format)
     return file;
 }
 
+std::string subcategoryName(std::string_view parent, std::string_view child)
+{
+    if (parent.empty())
+        return std::string(child);
+    std::string path = std::string(parent) + ":" + std::string(child);
+    TextChanges ignored;
+    if (toCp1253(path, kCategoryLength + 1, ignored).size() <= kCategoryLength)
+        return path;
+    return std::string(child);
+}
+
 std::string joinDescription(std::string_view first, std::string_view second)
 {
     const auto blank = [](std::string_view text) {

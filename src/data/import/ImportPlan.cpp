@@ -415,6 +415,10 @@ ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& mov
         if (const auto found = byFoldedName.find(folded); found != byFoldedName.end())
             return found->second;
         const auto* entry = index.find(name);
+        // A subcategory of the file ("Parent:Child") goes to the book's category of the
+        // child's name when the book has that and not the whole path.
+        if (const size_t colon = name.rfind(':'); !entry && colon != std::string_view::npos)
+            entry = index.find(name.substr(colon + 1));
         preview.categoryNames.push_back(entry ? entry->name : std::string(name));
         const auto number = static_cast<int32_t>(preview.categoryNames.size() - 1);
         byFoldedName.emplace(std::move(folded), number);

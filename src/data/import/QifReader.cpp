@@ -45,8 +45,8 @@ std::string lowerAscii(std::string_view text)
     return out;
 }
 
-// "Food:Groceries/Class" names the category "Groceries"; "[Savings]" is a transfer and
-// names none.
+// "Food:Groceries/Class" names the category "Food:Groceries" (only "Groceries" when
+// that is too long for a category); "[Savings]" is a transfer and names none.
 std::string categoryName(std::string_view field)
 {
     field = trimmed(field);
@@ -55,7 +55,7 @@ std::string categoryName(std::string_view field)
     if (const size_t slash = field.find('/'); slash != std::string_view::npos)
         field = field.substr(0, slash);
     if (const size_t colon = field.rfind(':'); colon != std::string_view::npos)
-        field = field.substr(colon + 1);
+        return subcategoryName(trimmed(field.substr(0, colon)), trimmed(field.substr(colon + 1)));
     return std::string(trimmed(field));
 }
 

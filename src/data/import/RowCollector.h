@@ -49,6 +49,11 @@ void skipLine(ImportFile& file, int line, std::string reason);
 // given, with the format named and the choices of delimited text cleared.
 ImportFile fileOfRecords(const ReadSettings& settings, Format format);
 
+// A subcategory's name as the book keeps it (UTF-8): "Parent:Child" when that fits in a
+// category's name, so that children of the same name under different parents stay
+// apart; the child's name alone when it does not (cut, the path would say neither).
+std::string subcategoryName(std::string_view parent, std::string_view child);
+
 // " - " between two texts when both exist.
 std::string joinDescription(std::string_view first, std::string_view second);
 
