@@ -535,6 +535,23 @@ TEST(EuropeanStatement, Mt940BookingDatesSignsAndPurpose)
     EXPECT_EQ(file.rows[0].line, 6);
 }
 
+// A bank that puts the purpose in the non-SWIFT field ":NS:" (codes 01-14 the purpose, 15
+// and 16 the counterpart, 17 the booking text): read from there when ":86:" gives none;
+// the statement's own ":NS:" (the account holder) names no booking.
+TEST(EuropeanStatement, Mt940PurposeInTheNonSwiftField)
+{
+    const ImportFile file = readImport(fixture("mt940-non-swift-purposes.sta"), {});
+    EXPECT_EQ(file.settings.format, Format::Mt940);
+    EXPECT_THAT(
+        validMovements(file),
+        ElementsAre(
+            Movement{day(2024, 3, 4), 0, 45.2, "Supermarkt Muster - Einkauf Woche 10 Filiale 12"},
+            Movement{day(2024, 3, 5), 1250, 0, "Arbeitgeber GmbH und Co KG - Gehalt"},
+            Movement{day(2024, 3, 6), 0, 80, "STADTWERKE - Strom Maerz"}));
+    EXPECT_EQ(file.rows[1].line, 14);
+    EXPECT_NE(file.rows[0].transactionId, 0u); // the bank's reference after "//"
+}
+
 // SEPA purposes in the German and the Dutch structured form; amounts without decimals;
 // the owner's reference ("EREF") is no transaction id; two accounts, one in francs.
 TEST(EuropeanStatement, Mt940SepaPurposesWholeAmountsAndAccounts)

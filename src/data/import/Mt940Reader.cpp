@@ -272,6 +272,39 @@ std::string purposeOf(std::string_view value)
     return joinDescription(counterpart, purpose.empty() ? kind : purpose);
 }
 
+// The text of a booking's non-SWIFT field (":NS:"), where some banks put what others put
+// in ":86:": lines of a two-digit code and text, "01" to "14" the purpose, "15" and "16"
+// the counterpart, "17" the booking text (for a booking of no purpose); a line without a
+// code goes on from the line before it.
+std::string nonSwiftPurpose(std::string_view value)
+{
+    std::string purpose;
+    std::string counterpart;
+    std::string bookingText;
+    std::string* part = nullptr;
+    for (size_t pos = 0; pos <= value.size();) {
+        size_t end = value.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = value.size();
+        std::string_view line = value.substr(pos, end - pos);
+        pos = end + 1;
+        if (const int code = digits(line, 0, 2); code >= 0) {
+            line.remove_prefix(2);
+            part = code >= 1 && code <= 14    ? &purpose
+                   : code == 15 || code == 16 ? &counterpart
+                   : code == 17               ? &bookingText
+                                              : nullptr;
+        }
+        while (!line.empty() && line.front() == ' ')
+            line.remove_prefix(1);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+        if (part && !line.empty())
+            *part += (part->empty() ? "" : " ") + std::string(line);
+    }
+    return joinDescription(counterpart, purpose.empty() ? bookingText : purpose);
+}
+
 } // namespace
 
 bool looksLikeMt940(std::string_view opening)
@@ -345,9 +378,19 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings)
         account < accounts.size() ? static_cast<size_t>(accounts[account].movements) : bookings,
         text.size() / 32 + kKeptProblems));
     RowCollector rows(file);
-    // A booking (":61:") waits for the field after it, its purpose when that is ":86:".
+    // A booking (":61:") waits for the fields after it: its purpose in ":86:", else in a
+    // non-SWIFT ":NS:" beside it.
     std::optional<Field> booked;
-    const auto addBooking = [&](const Field& field, const std::string& purpose) {
+    std::optional<Field> information;
+    std::optional<Field> nonSwift;
+    const auto addBooking = [&] {
+        std::string purpose = information ? purposeOf(joinedLines(information->value)) : "";
+        if (purpose.empty() && nonSwift)
+            purpose = nonSwiftPurpose(joinedLines(nonSwift->value));
+        const Field field = *booked;
+        booked.reset();
+        information.reset();
+        nonSwift.reset();
         const auto booking = bookingOf(joinedLines(field.value));
         if (!booking) {
             rows.addInvalid(field.line,
@@ -363,9 +406,15 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings)
     current = 0;
     forEachField(text, [&](const Field& field) {
         if (booked) {
-            addBooking(*booked,
-                       field.tag == "86" ? purposeOf(joinedLines(field.value)) : std::string());
-            booked.reset();
+            if (field.tag == "86" && !information) {
+                information = field;
+                return;
+            }
+            if (field.tag == "NS" && !nonSwift) {
+                nonSwift = field;
+                return;
+            }
+            addBooking();
         }
         if (field.tag == "25") {
             const std::string name = joinedLines(field.value);
@@ -378,7 +427,7 @@ ImportFile readMt940(std::string_view content, const ReadSettings& settings)
             booked = field;
     });
     if (booked)
-        addBooking(*booked, {});
+        addBooking();
     if (file.dataRows == 0)
         throw ImportError("Το αντίγραφο MT940 δεν έχει καμία κίνηση (γραμμή :61:).");
     return file;
