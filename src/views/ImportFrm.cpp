@@ -3,6 +3,7 @@
 #include "data/DataMdl.h"
 #include "data/import/ImportPlan.h"
 #include "platform/Contrast.h"
+#include "platform/DesignMetrics.h"
 #include "platform/DialogService.h"
 #include "platform/FollowPalette.h"
 #include "platform/NamedComboBoxes.h"
@@ -441,12 +442,6 @@ void ImportForm::setUp()
     PreviewGrid->verticalHeader()->setDefaultSectionSize(PreviewGrid->fontMetrics().height() + 6);
     PreviewGrid->verticalHeader()->hide();
     PreviewGrid->horizontalHeader()->setStretchLastSection(true);
-    const std::pair<int, int> widths[] = {
-        {ImportPreviewModel::Include, 80}, {ImportPreviewModel::Line, 55},
-        {ImportPreviewModel::Date, 85},    {ImportPreviewModel::Category, 150},
-        {ImportPreviewModel::Receipt, 85}, {ImportPreviewModel::Payment, 85}};
-    for (const auto& [column, width] : widths)
-        PreviewGrid->setColumnWidth(column, width);
     auto* previewLayout = new QVBoxLayout(PreviewPage);
     lblNotices->setWordWrap(true);
     lblNotices->setTextFormat(Qt::PlainText);
@@ -921,6 +916,16 @@ void ImportForm::showPreviewStep()
     PreviewModel->setBookCategories(std::move(bookNames));
     static_cast<CategoryDelegate*>(PreviewGrid->itemDelegateForColumn(ImportPreviewModel::Category))
         ->setNames(names);
+    // The short columns as wide as their titles and values need in the grid's font, the
+    // category as designed in proportion to the font: nothing shows cut with "…".
+    for (const int column :
+         {ImportPreviewModel::Include, ImportPreviewModel::Line, ImportPreviewModel::Date,
+          ImportPreviewModel::Receipt, ImportPreviewModel::Payment})
+        PreviewGrid->resizeColumnToContents(column);
+    PreviewGrid->setColumnWidth(
+        ImportPreviewModel::Category,
+        std::max(DesignMetrics()(150),
+                 PreviewGrid->horizontalHeader()->sectionSizeHint(ImportPreviewModel::Category)));
 
     const bool delimited = file_.settings.format == Format::Delimited;
     lblTitle->setText((delimited ? QStringLiteral("Εισαγωγή από «%1» — βήμα 2 από 2: οι κινήσεις")

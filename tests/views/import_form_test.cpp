@@ -18,6 +18,7 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -315,6 +316,30 @@ TEST_F(ImportWindow, RowColoursFollowThePaletteAndStayReadable)
         EXPECT_GE(tinted, 1); // the refused row at least
     }
     QApplication::setPalette(original);
+}
+
+// At a 14 point font every column of the preview but the description shows its title and
+// its values whole: none is cut short with "…".
+TEST_F(ImportWindow, AtALargerFontThePreviewCutsNoTitleAndNoValue)
+{
+    const QFont original = QApplication::font();
+    QFont large = original;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    ASSERT_TRUE(open(kStatement));
+    form.btnNextClick();
+    ASSERT_TRUE(form.isPreviewStep());
+    // The view's reading of what a column's cells need.
+    const QAbstractItemView& grid = *form.PreviewGrid;
+    const QHeaderView& titles = *form.PreviewGrid->horizontalHeader();
+    for (const int column :
+         {ImportPreviewModel::Include, ImportPreviewModel::Line, ImportPreviewModel::Date,
+          ImportPreviewModel::Category, ImportPreviewModel::Receipt, ImportPreviewModel::Payment}) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(titles.sectionSize(column), titles.sectionSizeHint(column));
+        EXPECT_GE(titles.sectionSize(column), grid.sizeHintForColumn(column));
+    }
+    QApplication::setFont(original);
 }
 
 TEST_F(ImportWindow, TicksAndCategoriesChangePerRow)
