@@ -449,6 +449,22 @@ TEST(ImportTexts, EveryRowOfALargeFileKeepsItsTexts)
     }
 }
 
+// The store's texts fill many of its blocks; each reads back as it was kept, also when
+// the text last added was made longer where its block had no room left (then it moved).
+TEST(ImportTexts, TheStoreKeepsEveryTextAcrossItsBlocks)
+{
+    TextStore store;
+    std::vector<std::pair<uint32_t, std::string>> kept;
+    for (int i = 0; i < 20000; ++i) { // about 3 MB
+        std::string text(static_cast<size_t>(20 + i % 97), static_cast<char>('a' + i % 26));
+        const std::string more(static_cast<size_t>(1 + i % 150), static_cast<char>('A' + i % 26));
+        const uint32_t at = store.extendLast(store.add(text), text.size(), more);
+        kept.emplace_back(at, text + more);
+    }
+    for (const auto& [at, text] : kept)
+        ASSERT_EQ(store.at(at, text.size()), text) << "at " << at;
+}
+
 TEST(ImportTexts, FoldIgnoresCaseAndOptionallyAccents)
 {
     EXPECT_EQ(fold(cp("  ΆΛΛΑ   Έξοδα "), false), cp("άλλα έξοδα"));
