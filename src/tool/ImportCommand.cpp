@@ -133,7 +133,7 @@ Json linesJson(const std::vector<std::pair<int, std::string>>& lines)
 
 Json outcomeJson(const ImportPreview& preview, const ImportOutcome& outcome)
 {
-    const ImportFile& file = preview.file;
+    const ImportFile& file = *preview.file;
     std::vector<std::pair<int, std::string>> invalid;
     for (const ImportRow& row : file.rows) {
         if (row.status == RowStatus::Invalid)
@@ -257,7 +257,7 @@ int runImport(const Arguments& arguments, std::ostream& out)
     out << formatJson(outcomeJson(preview, outcome)) << '\n';
     // Rows neither imported nor known to the book already: refused, or left to a person.
     const bool rowsLeftOut =
-        preview.file.invalidRows() > 0 ||
+        preview.file->invalidRows() > 0 ||
         std::any_of(preview.rows.begin(), preview.rows.end(), [](const PreviewRow& row) {
             return row.mark == RowMark::PossibleDuplicate && !row.include;
         });

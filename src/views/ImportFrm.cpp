@@ -56,6 +56,25 @@ const std::pair<ColumnRole, const char16_t*> kRoleNames[] = {
     {ColumnRole::Counterpart, u"Αντισυμβαλλόμενος"},
 };
 
+// The file's bytes, straight into the string the readers take (through a QByteArray the
+// file would be held twice while it is copied); nothing when it cannot be read.
+std::optional<std::string> readContent(const QString& fileName, bool* sequential = nullptr)
+{
+    QFile input(fileName);
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (sequential)
+        *sequential = input.isSequential();
+    if (input.isSequential())
+        return input.readAll().toStdString();
+    std::string content(static_cast<size_t>(input.size()), '\0');
+    const qint64 read = input.read(content.data(), input.size());
+    if (read < 0)
+        return std::nullopt;
+    content.resize(static_cast<size_t>(read));
+    return content;
+}
+
 int* columnOf(ColumnMapping& mapping, ColumnRole role)
 {
     switch (role) {
@@ -502,23 +521,13 @@ bool ImportForm::start()
 
 bool ImportForm::openFile(const QString& fileName)
 {
-    QFile input(fileName);
-    if (!input.open(QIODevice::ReadOnly)) {
+    bool sequential = false;
+    std::optional<std::string> content = readContent(fileName, &sequential);
+    if (!content) {
         DialogService::instance().showError(
             kProblem, QStringLiteral("Το αρχείο «%1» δεν ανοίγει.").arg(fileName));
         return false;
     }
-    // Straight into the string the readers take: through a QByteArray the file would be
-    // held twice while it is copied.
-    std::string content;
-    if (input.isSequential()) {
-        content = input.readAll().toStdString();
-    } else {
-        content.resize(static_cast<size_t>(input.size()));
-        content.resize(
-            static_cast<size_t>(std::max<qint64>(0, input.read(content.data(), input.size()))));
-    }
-    input.close();
 
     if (isReading())
         return false;
@@ -540,7 +549,7 @@ bool ImportForm::openFile(const QString& fileName)
     else
         show();
     try {
-        std::optional<ImportFile> read = readAsking(content, requested, name);
+        std::optional<ImportFile> read = readAsking(*content, requested, name);
         if (!read) {
             restore();
             return false;
@@ -551,11 +560,14 @@ bool ImportForm::openFile(const QString& fileName)
             if (auto remembered = memory_.recall(file.header)) {
                 remembered->regionalDateOrder = requested.regionalDateOrder;
                 remembered->regionalDecimalSign = requested.regionalDecimalSign;
+                // The rows of the first read go before the second: never both at once.
+                file = {};
                 try {
-                    file = readInBackground(content, *remembered, name);
+                    file = readInBackground(*content, *remembered, name);
                     requested = *remembered;
                 } catch (const ImportError&) {
                     // The statement changed its layout: what was detected stands.
+                    file = readInBackground(*content, requested, name);
                 }
             }
         }
@@ -571,10 +583,15 @@ bool ImportForm::openFile(const QString& fileName)
     }
 
     fileName_ = fileName;
-    content_ = std::move(content);
+    // Only delimited text is read again (its mapping step), from the disk unless the file
+    // cannot be read twice (a pipe): the window holds the rows and not the bytes besides.
+    const bool delimited = file.settings.format == Format::Delimited;
+    content_ = delimited && sequential ? std::move(*content) : std::string();
+    contentFingerprint_ = delimited && !sequential ? fingerprint(*content) : ContentFingerprint{};
+    content.reset();
     requested_ = requested;
-    file_ = std::move(file);
-    if (file_.settings.format == Format::Delimited)
+    file_ = std::make_shared<const ImportFile>(std::move(file));
+    if (delimited)
         showMappingStep();
     else
         showPreviewStep();
@@ -715,6 +732,17 @@ bool ImportForm::askChoice(const ImportChoiceNeeded& question, ReadSettings& req
     return false;
 }
 
+const ImportFile& ImportForm::importFile() const
+{
+    static const ImportFile none;
+    return file_ ? *file_ : none;
+}
+
+ImportForm::ContentFingerprint ImportForm::fingerprint(std::string_view content)
+{
+    return {content.size(), std::hash<std::string_view>{}(content)};
+}
+
 bool ImportForm::isMappingStep() const
 {
     return Pages->currentWidget() == MappingPage;
@@ -730,12 +758,26 @@ bool ImportForm::reread(ReadSettings requested)
     if (isReading())
         return false;
     try {
-        std::optional<ImportFile> read =
-            readAsking(content_, requested, QFile::encodeName(fileName_).toStdString());
+        std::optional<std::string> fromDisk;
+        if (content_.empty()) {
+            fromDisk = readContent(fileName_);
+            if (!fromDisk || fingerprint(*fromDisk) != contentFingerprint_) {
+                // The rows shown stay those of the file as it was opened.
+                refreshMapping();
+                lblProblem->setText(
+                    QStringLiteral("Το αρχείο «%1» άλλαξε ή δεν διαβάζεται πια από τότε που "
+                                   "ανοίχτηκε· ανοίξτε το ξανά για να διαβαστεί όπως είναι τώρα.")
+                        .arg(QFileInfo(fileName_).fileName()));
+                lblProblem->show();
+                return false;
+            }
+        }
+        std::optional<ImportFile> read = readAsking(fromDisk ? *fromDisk : content_, requested,
+                                                    QFile::encodeName(fileName_).toStdString());
         requested_ = requested;
         if (!read)
             return false;
-        file_ = std::move(*read);
+        file_ = std::make_shared<const ImportFile>(std::move(*read));
     } catch (const ImportCancelled&) {
         // The choosers show again what the rows were read with.
         refreshMapping();
@@ -755,6 +797,8 @@ bool ImportForm::reread(ReadSettings requested)
 
 void ImportForm::showMappingStep()
 {
+    // A preview left behind goes: Next checks the rows anew, perhaps read again by then.
+    PreviewModel->setPreview({});
     lblTitle->setText(QStringLiteral("Εισαγωγή από «%1» — βήμα 1 από 2: οι στήλες του αρχείου")
                           .arg(QFileInfo(fileName_).fileName()));
     Pages->setCurrentWidget(MappingPage);
@@ -769,7 +813,7 @@ void ImportForm::showMappingStep()
 
 void ImportForm::refreshMapping()
 {
-    const ReadSettings& used = file_.settings;
+    const ReadSettings& used = importFile().settings;
     selectData(cmbEncoding, static_cast<int>(used.encoding));
     selectData(cmbSeparator, used.separator);
     selectData(cmbDateOrder, static_cast<int>(used.dateOrder));
@@ -777,9 +821,9 @@ void ImportForm::refreshMapping()
     QString layout = used.headerLine > 0
                          ? QStringLiteral("Επικεφαλίδα στη γραμμή %1.").arg(used.headerLine)
                          : QStringLiteral("Το αρχείο δεν έχει επικεφαλίδα.");
-    if (file_.skippedLines > 0)
+    if (importFile().skippedLines > 0)
         layout += QStringLiteral(" Παραλείπονται %1 γραμμές πριν ή μετά τις κινήσεις.")
-                      .arg(file_.skippedLines);
+                      .arg(importFile().skippedLines);
     layout += QStringLiteral(" Διαλέξτε τι περιέχει κάθε στήλη:");
     lblLayout->setText(layout);
     fillSampleGrid();
@@ -788,11 +832,11 @@ void ImportForm::refreshMapping()
 
 void ImportForm::fillSampleGrid()
 {
-    size_t columns = file_.header.size();
-    for (const auto& cells : file_.firstRows)
+    size_t columns = importFile().header.size();
+    for (const auto& cells : importFile().firstRows)
         columns = std::max(columns, cells.size());
     const auto columnCount = static_cast<int>(columns);
-    const ColumnMapping mapping = file_.settings.columns.value_or(ColumnMapping{});
+    const ColumnMapping mapping = importFile().settings.columns.value_or(ColumnMapping{});
 
     // The choosers stay while the columns do: one of them may be the sender of this change.
     if (SampleGrid->columnCount() != columnCount) {
@@ -814,8 +858,8 @@ void ImportForm::fillSampleGrid()
     QStringList titles;
     for (int column = 0; column < columnCount; ++column) {
         const auto at = static_cast<size_t>(column);
-        titles << (at < file_.header.size() && !file_.header[at].empty()
-                       ? QString::fromStdString(file_.header[at])
+        titles << (at < importFile().header.size() && !importFile().header[at].empty()
+                       ? QString::fromStdString(importFile().header[at])
                        : QStringLiteral("Στήλη %1").arg(column + 1));
         selectData(columnChooser(column), static_cast<int>(roleOf(mapping, column)));
     }
@@ -824,9 +868,9 @@ void ImportForm::fillSampleGrid()
         columnChooser(column)->setAccessibleName(
             QStringLiteral("Περιεχόμενο της στήλης «%1»").arg(titles[column]));
 
-    SampleGrid->setRowCount(1 + static_cast<int>(file_.firstRows.size()));
-    for (size_t row = 0; row < file_.firstRows.size(); ++row) {
-        const auto& cells = file_.firstRows[row];
+    SampleGrid->setRowCount(1 + static_cast<int>(importFile().firstRows.size()));
+    for (size_t row = 0; row < importFile().firstRows.size(); ++row) {
+        const auto& cells = importFile().firstRows[row];
         for (int column = 0; column < columnCount; ++column) {
             const auto at = static_cast<size_t>(column);
             auto* item = new QTableWidgetItem(at < cells.size() ? QString::fromStdString(cells[at])
@@ -870,9 +914,10 @@ QComboBox* ImportForm::columnChooser(int column) const
 void ImportForm::chooseColumn(int column, ColumnRole role)
 {
     ReadSettings requested = requested_;
-    requested.columns = withRole(file_.settings.columns.value_or(ColumnMapping{}), column, role);
+    requested.columns =
+        withRole(importFile().settings.columns.value_or(ColumnMapping{}), column, role);
     // The header line stays where it was found.
-    requested.headerLine = file_.settings.headerLine;
+    requested.headerLine = importFile().settings.headerLine;
     reread(std::move(requested));
 }
 
@@ -904,6 +949,8 @@ void ImportForm::showPreviewStep()
         PreviewOptions options;
         options.progress = progress.callback();
         options.schedules = data_.Schedules;
+        // The preview shares the rows with the window, which reads them again on the
+        // mapping step.
         PreviewModel->setPreview(previewImport(file_, data_.CatTable, data_.LogTable, options));
     }
     QStringList names;
@@ -927,7 +974,7 @@ void ImportForm::showPreviewStep()
         std::max(DesignMetrics()(150),
                  PreviewGrid->horizontalHeader()->sectionSizeHint(ImportPreviewModel::Category)));
 
-    const bool delimited = file_.settings.format == Format::Delimited;
+    const bool delimited = importFile().settings.format == Format::Delimited;
     lblTitle->setText((delimited ? QStringLiteral("Εισαγωγή από «%1» — βήμα 2 από 2: οι κινήσεις")
                                  : QStringLiteral("Εισαγωγή από «%1»: οι κινήσεις"))
                           .arg(QFileInfo(fileName_).fileName()));
@@ -945,16 +992,16 @@ void ImportForm::showPreviewStep()
 void ImportForm::showNotices()
 {
     QStringList notices;
-    for (const std::string& notice : file_.notices)
+    for (const std::string& notice : importFile().notices)
         notices << QString::fromStdString(notice);
-    if (file_.roundedAmounts > 0)
+    if (importFile().roundedAmounts > 0)
         notices << QStringLiteral("Στρογγυλεύτηκαν στα λεπτά %1 ποσά με περισσότερα από δύο "
                                   "δεκαδικά.")
-                       .arg(file_.roundedAmounts);
-    if (file_.textChanges.replacedCharacters() > 0)
+                       .arg(importFile().roundedAmounts);
+    if (importFile().textChanges.replacedCharacters() > 0)
         notices << QStringLiteral("Γράμματα που δεν έχει η ελληνική κωδικοσελίδα γράφτηκαν "
                                   "με την πλησιέστερη μορφή τους: %1.")
-                       .arg(file_.textChanges.replacedCharacters());
+                       .arg(importFile().textChanges.replacedCharacters());
     lblNotices->setText(notices.join(u'\n'));
     lblNotices->setVisible(!notices.isEmpty());
 }
@@ -963,8 +1010,8 @@ void ImportForm::updateCounts()
 {
     if (isMappingStep()) {
         lblCounts->setText(QStringLiteral("Γραμμές κινήσεων: %1 · άκυρες: %2")
-                               .arg(file_.rows.size())
-                               .arg(file_.invalidRows()));
+                               .arg(importFile().rows.size())
+                               .arg(importFile().invalidRows()));
         return;
     }
     const ImportPreviewModel::Counts counts = PreviewModel->counts();
@@ -978,8 +1025,8 @@ void ImportForm::updateCounts()
         text += QStringLiteral(" · πιθανές διπλές: %1").arg(counts.possibleDuplicates);
     if (counts.scheduled > 0)
         text += QStringLiteral(" · προγραμματισμένες: %1").arg(counts.scheduled);
-    if (file_.skippedLines > 0)
-        text += QStringLiteral(" · παραλείπονται: %1").arg(file_.skippedLines);
+    if (importFile().skippedLines > 0)
+        text += QStringLiteral(" · παραλείπονται: %1").arg(importFile().skippedLines);
     lblCounts->setText(text);
     btnOK->setEnabled(counts.included > 0);
 }
@@ -988,13 +1035,13 @@ void ImportForm::btnNextClick()
 {
     if (!isMappingStep() || !btnNext->isEnabled())
         return;
-    memory_.remember(file_.header, file_.settings);
+    memory_.remember(importFile().header, importFile().settings);
     showPreviewStep();
 }
 
 void ImportForm::btnBackClick()
 {
-    if (isPreviewStep() && file_.settings.format == Format::Delimited)
+    if (isPreviewStep() && importFile().settings.format == Format::Delimited)
         showMappingStep();
 }
 
@@ -1052,9 +1099,10 @@ void ImportForm::btnCancelClick()
 void ImportForm::finish()
 {
     PreviewModel->setPreview({});
-    file_ = {};
+    file_.reset();
     content_.clear();
     content_.shrink_to_fit();
+    contentFingerprint_ = {};
     hide();
 }
 

@@ -5,9 +5,12 @@
 #include "platform/Child.h"
 #include "views/ImportMappingMemory.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <QString>
 #include <string>
+#include <string_view>
 
 class QComboBox;
 class QLabel;
@@ -67,7 +70,8 @@ public:
 
     bool isMappingStep() const;
     bool isPreviewStep() const;
-    const import::ImportFile& importFile() const { return file_; }
+    // The rows read (an empty file before one is opened).
+    const import::ImportFile& importFile() const;
     ImportPreviewModel* previewModel() const { return PreviewModel; }
     // The chooser of a column of the mapping step; null past the last column.
     QComboBox* columnChooser(int column) const;
@@ -116,6 +120,15 @@ private:
     class StepProgress;
     class ReadingLock;
 
+    // What tells whether the file on disk is still the one read.
+    struct ContentFingerprint
+    {
+        size_t size = 0;
+        size_t hash = 0;
+        friend bool operator==(const ContentFingerprint&, const ContentFingerprint&) = default;
+    };
+    static ContentFingerprint fingerprint(std::string_view content);
+
     void setUp();
     // Reads the content, asking the user what the file leaves open (an account, a
     // currency, the order of dates) and reading again; nothing when the user cancels.
@@ -149,9 +162,13 @@ private:
     import::Cancellation* reading_ = nullptr; // the read running, if any
 
     QString fileName_;
+    // Delimited text is read again from the disk when a setting changes, if the file is
+    // still the one read; a file that cannot be read twice (a pipe) is kept here instead.
     std::string content_;
+    ContentFingerprint contentFingerprint_;
     import::ReadSettings requested_; // what the user chose; the rest is detected
-    import::ImportFile file_;
+    // The rows read, shared with the preview.
+    std::shared_ptr<const import::ImportFile> file_;
 };
 
 } // namespace tamisko

@@ -203,7 +203,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
         case Payment:
             return valid ? amountText(row.payment) : QString();
         case Description:
-            return toQString(preview_.file.description(row));
+            return toQString(preview_.file->description(row));
         default:
             return {};
         }
@@ -213,7 +213,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ToolTipRole:
         if (!valid)
-            return QString::fromUtf8(preview_.file.reason(row));
+            return QString::fromUtf8(preview_.file->reason(row));
         if (const ScheduleMatch* match = preview_.scheduleMatch(item))
             return scheduledExplanation(*match);
         if (const QString explanation = markExplanation(item.mark); !explanation.isEmpty())

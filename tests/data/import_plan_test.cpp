@@ -219,7 +219,7 @@ TEST_F(ImportPlanTest, AnOpeningBalanceStartsOnlyAnEmptyBook)
     ASSERT_EQ(first.rows.size(), 2u);
     EXPECT_TRUE(first.rows[0].include);
     EXPECT_EQ(utf8(first.categoryOf(first.rows[0])), "Αρχικό υπόλοιπο");
-    EXPECT_EQ(first.file.rows[0].receipt, 1250);
+    EXPECT_EQ(first.file->rows[0].receipt, 1250);
 
     addMovement(3, "τρόφιμα", 4, "Φούρνος");
     const ImportPreview later = previewImport(readImport(qif, {}), data.CatTable, data.LogTable);
@@ -242,15 +242,17 @@ TEST(BookCopy, BringsInOnlyWhatTheBookLacks)
     DataMod book;
     book.OpenDocument(TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk");
     const int movements = book.LogTable.recordCount();
-    const ImportFile file = readImport(copy, {}, "conflict.tmk");
-    EXPECT_EQ(file.settings.format, Format::Book);
-    EXPECT_EQ(file.validRows(), movements);
+    // One file read, checked twice: each preview shares it.
+    const auto file = std::make_shared<const ImportFile>(readImport(copy, {}, "conflict.tmk"));
+    EXPECT_EQ(file->settings.format, Format::Book);
+    EXPECT_EQ(file->validRows(), movements);
     EXPECT_EQ(previewImport(file, book.CatTable, book.LogTable).includedCount(), 0);
 
     // The book lost its last three movements: the copy gives them back, and only them.
     int seen = 0;
     book.LogTable.deleteRecords([&](const RecordView&) { return ++seen > movements - 3; });
     const ImportPreview p = previewImport(file, book.CatTable, book.LogTable);
+    EXPECT_EQ(p.file, file);
     EXPECT_EQ(p.includedCount(), 3);
     EXPECT_TRUE(newCategories(p, book.CatTable).empty());
 }

@@ -13,11 +13,13 @@
 #include "views/ImportPreviewModel.h"
 
 #include <algorithm>
+#include <functional>
 #include <QAccessible>
 #include <QApplication>
 #include <QBrush>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -226,6 +228,46 @@ TEST_F(ImportWindow, AMappingThatCannotBeReadSaysWhyAndKeepsTheStepUntilMended)
     EXPECT_TRUE(form.btnNext->isEnabled());
     form.btnNextClick();
     EXPECT_TRUE(form.isPreviewStep());
+}
+
+// A setting changed on the mapping step reads the file again from the disk: a file that
+// changed or went meanwhile is not read into the rows chosen so far.
+TEST_F(ImportWindow, AFileChangedOnDiskSinceItWasOpenedIsNotReadAgain)
+{
+    const std::function<void(const QString&)> changes[] = {
+        [this](const QString& path) {
+            QFile::remove(path);
+            write(QFileInfo(path).fileName(), "Date;Description;Amount\n03/04/2024;Άλλο;-9,00\n");
+        },
+        [](const QString& path) { QFile::remove(path); },
+    };
+    for (const auto& change : changes) {
+        ASSERT_TRUE(open(kStatement));
+        change(dir.filePath(QStringLiteral("statement.csv")));
+        choose(form.cmbDecimal, '.');
+        EXPECT_FALSE(form.lblProblem->isHidden());
+        EXPECT_TRUE(form.lblProblem->text().contains("ανοίξτε το ξανά"));
+        EXPECT_EQ(form.cmbDecimal->currentData().toInt(), ',');
+        EXPECT_EQ(descriptions().first(), "ΣΟΥΠΕΡ ΜΑΡΚΕΤ ΑΒ");
+        EXPECT_TRUE(form.btnNext->isEnabled());
+        form.btnNextClick();
+        ASSERT_TRUE(form.isPreviewStep());
+        EXPECT_EQ(cell(0, Column::Description).toString(), "ΣΟΥΠΕΡ ΜΑΡΚΕΤ ΑΒ");
+        form.btnCancelClick();
+    }
+}
+
+// A statement's rows are held once: the preview checks the rows the window read, and
+// lets them go when the mapping step shows again.
+TEST_F(ImportWindow, ThePreviewSharesTheRowsRead)
+{
+    ASSERT_TRUE(open(kStatement));
+    form.btnNextClick();
+    ASSERT_TRUE(form.isPreviewStep());
+    EXPECT_EQ(model().preview().file.get(), &form.importFile());
+    form.btnBackClick();
+    EXPECT_EQ(model().preview().file, nullptr);
+    EXPECT_EQ(model().rowCount(), 0);
 }
 
 TEST_F(ImportWindow, PreviewShowsEveryRowWithItsMarks)

@@ -339,12 +339,19 @@ const std::string& openingBalanceCategory()
     return name;
 }
 
-ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& movements,
+ImportPreview previewImport(ImportFile&& file, MemTable& categories, MemTable& movements,
                             const PreviewOptions& options)
+{
+    return previewImport(std::make_shared<const ImportFile>(std::move(file)), categories, movements,
+                         options);
+}
+
+ImportPreview previewImport(std::shared_ptr<const ImportFile> file, MemTable& categories,
+                            MemTable& movements, const PreviewOptions& options)
 {
     ImportPreview preview;
     preview.file = std::move(file);
-    const ImportFile& read = preview.file;
+    const ImportFile& read = *preview.file;
     const std::vector<ImportRow>& rows = read.rows;
     const CategoryIndex index(categories);
 
@@ -582,7 +589,7 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
                     if (match->kind == ScheduleMatch::Kind::AutoPosted)
                         continue; // the posted movement takes the row's date and amount
                 }
-                const std::string_view description = preview.file.description(row);
+                const std::string_view description = preview.file->description(row);
                 const StoredValue values[] = {
                     StoredValue::ofNumber(row.date),
                     StoredValue::ofInteger(numbers.at(fold(category, true))),

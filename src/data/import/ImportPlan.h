@@ -4,6 +4,7 @@
 #include "data/ScheduleMatching.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,7 +67,9 @@ struct PreviewOptions
 // The file's rows as they would go into the book.
 struct ImportPreview
 {
-    ImportFile file;
+    // The file the rows come from, shared with whoever else keeps it (a window that
+    // reads it again with other settings): a statement's rows and texts are held once.
+    std::shared_ptr<const ImportFile> file;
     std::vector<PreviewRow> rows; // one per file row, in file order
     // The categories the rows go to (cp1253, at most 30 characters), each once: the
     // book's spelling for those it has.
@@ -76,7 +79,7 @@ struct ImportPreview
     std::unordered_map<uint32_t, ScheduleMatch> scheduleMatches;
     std::vector<Schedule> schedules;
 
-    const ImportRow& fileRow(const PreviewRow& row) const { return file.rows[row.row]; }
+    const ImportRow& fileRow(const PreviewRow& row) const { return file->rows[row.row]; }
     // The row's category; empty for an invalid row.
     const std::string& categoryOf(const PreviewRow& row) const;
     // Sends the row to the category of that name (cp1253, cut to 30 characters), one of
@@ -108,7 +111,12 @@ const std::string& openingBalanceCategory(); // cp1253
 // occurrence is settled by the row's movement, an auto-posted one takes the row's date and
 // amount instead of a second movement; a row that only may be a duplicate is Scheduled
 // only as an auto-posted occurrence, which is likely the movement it resembles.
-ImportPreview previewImport(ImportFile file, MemTable& categories, MemTable& movements,
+// The preview shares the file (not null).
+ImportPreview previewImport(std::shared_ptr<const ImportFile> file, MemTable& categories,
+                            MemTable& movements, const PreviewOptions& options = {});
+// The same for a file read for this preview alone. A file kept besides is shared, not
+// copied: the overload above.
+ImportPreview previewImport(ImportFile&& file, MemTable& categories, MemTable& movements,
                             const PreviewOptions& options = {});
 
 // The categories (cp1253) that the included rows name and the book does not have, in
