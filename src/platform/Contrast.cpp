@@ -23,19 +23,24 @@ QString applicationStyleKey()
     return style->name();
 }
 
-// Draws a focus outline over the style's own where that one would not stand out.
-void outlineWhereNeeded(QPainter& painter, const QStyleOption& option, QPalette::ColorRole face)
+// Draws a focus outline two pixels wide over the style's own.
+void drawOutline(QPainter& painter, const QStyleOption& option, const QColor& outline)
 {
-    const QPalette& palette = option.palette;
-    const QColor outline = focusOutlineColour(palette, face);
-    if (outline == palette.color(QPalette::Highlight))
-        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(outline, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
     painter.restore();
+}
+
+// Over the style's own outline where that one, in the highlight colour, would not stand
+// out.
+void outlineWhereNeeded(QPainter& painter, const QStyleOption& option, QPalette::ColorRole face)
+{
+    const QColor outline = focusOutlineColour(option.palette, face);
+    if (outline != option.palette.color(QPalette::Highlight))
+        drawOutline(painter, option, outline);
 }
 
 // The outline of a tick box or option: the window's colour moved towards its text until
@@ -161,9 +166,11 @@ void FocusFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     const QStyle::State state = option->state;
     if (element == PE_FrameLineEdit && (state & State_HasFocus))
         outlineWhereNeeded(*painter, *option, QPalette::Base);
+    // Always: the usual outline of a focused button is the one a default button has
+    // anyway, so the focus moving onto the default button would show no change.
     else if (element == PE_PanelButtonCommand && (state & State_HasFocus) &&
              (state & State_KeyboardFocusChange))
-        outlineWhereNeeded(*painter, *option, QPalette::Button);
+        drawOutline(*painter, *option, focusOutlineColour(option->palette, QPalette::Button));
     // The usual outline of a tick box or option is a shade of the window, lost on it.
     else if (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)
         outlineIndicator(*painter, *option, element == PE_IndicatorRadioButton);

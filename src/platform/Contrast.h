@@ -41,11 +41,12 @@ void drawFocusFrame(QPainter& painter, const QRect& rect, const QPalette& palett
 QColor focusOutlineColour(const QPalette& palette, QPalette::ColorRole face);
 
 // The application's style with focus frames that reach 3:1 against their background
-// (the usual ones are faint lines of a translucent highlight). Edits, buttons, combo and
-// spin boxes keep the style's own outline in the highlight colour where that reaches 3:1,
-// and get a frame of a colour that does where it does not (a dark highlight on a dark
-// palette). Tick boxes and options get an outline of 3:1 against the window. Widgets
-// with a style of their own derive it from this one.
+// (the usual ones are faint lines of a translucent highlight). Edits, combo and spin boxes
+// keep the style's own outline in the highlight colour where that reaches 3:1, and get a
+// frame of a colour that does where it does not (a dark highlight on a dark palette); a
+// focused button gets a frame two pixels wide, unlike a default one. Tick boxes and
+// options get an outline of 3:1 against the window. Widgets with a style of their own
+// derive it from this one.
 class FocusFrameStyle : public QProxyStyle
 {
     Q_OBJECT

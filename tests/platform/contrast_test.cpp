@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -231,6 +232,41 @@ TEST(FocusFrame, StandardControlsShowTheirFocusOnEveryPalette)
             EXPECT_GE(strongestAgainst(shot, {box.center().x(), box.top() - 1}, {0, 1}, 4, around),
                       kGraphics);
         }
+    }
+    QApplication::setStyle(originalStyle);
+    QApplication::setPalette(originalPalette);
+}
+
+// The focus moving onto a dialog's default button shows: its frame is not the one it has
+// as the default anyway.
+TEST(FocusFrame, AFocusedDefaultButtonDiffersFromAnUnfocusedOne)
+{
+    const QString originalStyle = QApplication::style()->name();
+    const QPalette originalPalette = QApplication::palette();
+    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
+    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        QApplication::setPalette(palette);
+        QDialog dialog;
+        auto* const layout = new QHBoxLayout(&dialog);
+        auto* const edit = new QLineEdit(&dialog);
+        auto* const ok = new QPushButton(QStringLiteral("Εντάξει"), &dialog);
+        ok->setDefault(true);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        edit->setFocus();
+        const QImage before = ok->grab().toImage();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_TRUE(ok->hasFocus());
+        const QImage after = ok->grab().toImage();
+        // Along the left edge, from the outside in.
+        const QColor around = palette.color(QPalette::Window);
+        const int middle = after.height() / 2;
+        EXPECT_NE(before.pixelColor(1, middle), after.pixelColor(1, middle));
+        for (const int x : {0, 1})
+            EXPECT_GE(ratio(after.pixelColor(x, middle), around), kGraphics) << x;
     }
     QApplication::setStyle(originalStyle);
     QApplication::setPalette(originalPalette);
