@@ -75,8 +75,8 @@ void measure(tamisko::DataMod& data, const QString& profile, const std::string& 
     const long after = residentKilobytes("VmRSS:");
     const double peakMb = megabytes(peak - book);
     const double heldMb = megabytes(held - book);
-    std::printf("  %-34s %5.1f MB  %6ld rows%s  peak %6.1f MB = %.2f x  held %6.1f MB = %.2f x"
-                "  after %+5.1f MB  goal <= %.1f MB: %s\n",
+    std::printf("  %-42s %5.1f MB %6ld rows%s  peak %5.1f MB = %.2f x  held %5.1f MB = %.2f x"
+                "  after %+4.1f MB  goal <= %5.1f MB: %s\n",
                 label.c_str(), fileMb, rows, shown ? "" : " (NO PREVIEW)", peakMb, peakMb / fileMb,
                 heldMb, heldMb / fileMb, megabytes(after - book), 3 * fileMb,
                 peakMb <= 3 * fileMb ? "met" : "MISSED");
@@ -118,7 +118,8 @@ int main(int argc, char** argv)
         small.open(QIODevice::WriteOnly);
         small.write("Date;Description;Amount\n01/03/2024;ONE;-1,00\n02/03/2024;TWO;2,00\n");
     }
-    measure(data, dir.filePath(QStringLiteral("warm-up.ini")), "(warm-up)", warmUp.toStdString(),
+    measure(data, dir.filePath(QStringLiteral("warm-up.ini")), "(warm-up: the window's own)",
+            warmUp.toStdString(),
             [&](tamisko::ImportForm& form) { return openAndPreview(form, warmUp.toStdString()); });
 
     for (int i = 2; i < argc; ++i) {

@@ -590,7 +590,7 @@ bool ImportForm::openFile(const QString& fileName)
     contentFingerprint_ = delimited && !sequential ? fingerprint(*content) : ContentFingerprint{};
     content.reset();
     requested_ = requested;
-    file_ = std::make_shared<const ImportFile>(std::move(file));
+    takeRows(std::move(file), requested);
     if (delimited)
         showMappingStep();
     else
@@ -743,6 +743,28 @@ ImportForm::ContentFingerprint ImportForm::fingerprint(std::string_view content)
     return {content.size(), std::hash<std::string_view>{}(content)};
 }
 
+void ImportForm::takeRows(ImportFile&& file, const ReadSettings& requested)
+{
+    file_ = std::make_shared<const ImportFile>(std::move(file));
+    rowsDropped_ = false;
+    readWith_ = requested;
+    rowCount_ = file_->rows.size();
+    invalidCount_ = file_->invalidRows();
+}
+
+void ImportForm::dropRows()
+{
+    if (!file_ || rowsDropped_)
+        return;
+    auto shown = std::make_shared<ImportFile>();
+    shown->settings = file_->settings;
+    shown->header = file_->header;
+    shown->firstRows = file_->firstRows;
+    shown->skippedLines = file_->skippedLines;
+    file_ = std::move(shown);
+    rowsDropped_ = true;
+}
+
 bool ImportForm::isMappingStep() const
 {
     return Pages->currentWidget() == MappingPage;
@@ -772,12 +794,14 @@ bool ImportForm::reread(ReadSettings requested)
                 return false;
             }
         }
+        // The rows read so far go first; the mapping step shows what it showed of them.
+        dropRows();
         std::optional<ImportFile> read = readAsking(fromDisk ? *fromDisk : content_, requested,
                                                     QFile::encodeName(fileName_).toStdString());
         requested_ = requested;
         if (!read)
             return false;
-        file_ = std::make_shared<const ImportFile>(std::move(*read));
+        takeRows(std::move(*read), requested);
     } catch (const ImportCancelled&) {
         // The choosers show again what the rows were read with.
         refreshMapping();
@@ -1009,9 +1033,8 @@ void ImportForm::showNotices()
 void ImportForm::updateCounts()
 {
     if (isMappingStep()) {
-        lblCounts->setText(QStringLiteral("Γραμμές κινήσεων: %1 · άκυρες: %2")
-                               .arg(importFile().rows.size())
-                               .arg(importFile().invalidRows()));
+        lblCounts->setText(
+            QStringLiteral("Γραμμές κινήσεων: %1 · άκυρες: %2").arg(rowCount_).arg(invalidCount_));
         return;
     }
     const ImportPreviewModel::Counts counts = PreviewModel->counts();
@@ -1034,6 +1057,9 @@ void ImportForm::updateCounts()
 void ImportForm::btnNextClick()
 {
     if (!isMappingStep() || !btnNext->isEnabled())
+        return;
+    // A read of other settings that was stopped left no rows: those shown are read again.
+    if (rowsDropped_ && !reread(readWith_))
         return;
     memory_.remember(importFile().header, importFile().settings);
     showPreviewStep();
@@ -1100,6 +1126,7 @@ void ImportForm::finish()
 {
     PreviewModel->setPreview({});
     file_.reset();
+    rowsDropped_ = false;
     content_.clear();
     content_.shrink_to_fit();
     contentFingerprint_ = {};

@@ -70,7 +70,8 @@ public:
 
     bool isMappingStep() const;
     bool isPreviewStep() const;
-    // The rows read (an empty file before one is opened).
+    // The rows read: an empty file before one is opened, and one without rows after a
+    // read of other settings stopped on the mapping step (Next reads them again).
     const import::ImportFile& importFile() const;
     ImportPreviewModel* previewModel() const { return PreviewModel; }
     // The chooser of a column of the mapping step; null past the last column.
@@ -128,6 +129,10 @@ private:
         friend bool operator==(const ContentFingerprint&, const ContentFingerprint&) = default;
     };
     static ContentFingerprint fingerprint(std::string_view content);
+    // Keeps the rows read with the settings requested.
+    void takeRows(import::ImportFile&& file, const import::ReadSettings& requested);
+    // Lets the rows go before the file is read again, keeping what the mapping step shows.
+    void dropRows();
 
     void setUp();
     // Reads the content, asking the user what the file leaves open (an account, a
@@ -167,8 +172,12 @@ private:
     std::string content_;
     ContentFingerprint contentFingerprint_;
     import::ReadSettings requested_; // what the user chose; the rest is detected
-    // The rows read, shared with the preview.
+    // The rows read, shared with the preview: never two reads' rows at once.
     std::shared_ptr<const import::ImportFile> file_;
+    bool rowsDropped_ = false;      // file_ holds only what the mapping step shows
+    import::ReadSettings readWith_; // what file_'s rows were read with
+    size_t rowCount_ = 0;           // of the rows read, for the mapping step
+    int invalidCount_ = 0;
 };
 
 } // namespace tamisko

@@ -855,6 +855,7 @@ TEST_P(StopARead, OfAnotherFileOrSettingKeepsTheStepShown)
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(form.cmbDecimal->currentData().toInt(), ',');
     EXPECT_EQ(form.importFile().settings.decimalSign, ',');
+    EXPECT_EQ(form.lblCounts->text(), "Γραμμές κινήσεων: 4 · άκυρες: 1");
     EXPECT_TRUE(form.Pages->isEnabled());
     EXPECT_TRUE(form.btnNext->isEnabled());
     EXPECT_FALSE(form.lblProblem->isVisible());
