@@ -11,6 +11,11 @@ echo "Load before the run: $(uptime)"
 build/tamisko_bench --books="$books" "$@" 2>/dev/null
 build/tamisko_bench --books="$books" --memory=1000000
 build/tamisko_bench --books="$books" --import-memory=1000000
+# The import window over the same book, offscreen: each statement opened and previewed.
+if [[ -x build/tamisko_import_window && -f "$books/book-1000000.tmk" ]]; then
+    QT_QPA_PLATFORM=offscreen build/tamisko_import_window "$books/book-1000000.tmk" \
+        "$books"/statement-100000.{csv,ofx,qif,xhb,xml,sta} 2>/dev/null
+fi
 echo "Load after the run: $(uptime)"
 
 # End to end: the program started with the 1,000,000-movement book under a virtual X

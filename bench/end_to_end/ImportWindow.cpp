@@ -75,6 +75,11 @@ void measure(tamisko::DataMod& data, const QString& profile, const std::string& 
     const long after = residentKilobytes("VmRSS:");
     const double peakMb = megabytes(peak - book);
     const double heldMb = megabytes(held - book);
+    if (fileMb < 0.01) { // the window's own widgets, fonts and styles
+        std::printf("  %-42s peak %5.1f MB, held %5.1f MB, after %+4.1f MB\n", label.c_str(),
+                    peakMb, heldMb, megabytes(after - book));
+        return;
+    }
     std::printf("  %-42s %5.1f MB %6ld rows%s  peak %5.1f MB = %.2f x  held %5.1f MB = %.2f x"
                 "  after %+4.1f MB  goal <= %5.1f MB: %s\n",
                 label.c_str(), fileMb, rows, shown ? "" : " (NO PREVIEW)", peakMb, peakMb / fileMb,
