@@ -172,7 +172,7 @@ private:
     std::string content_;
     ContentFingerprint contentFingerprint_;
     import::ReadSettings requested_; // what the user chose; the rest is detected
-    // The rows read, shared with the preview: never two reads' rows at once.
+    // The rows read, shared with the preview; let go before the file is read again.
     std::shared_ptr<const import::ImportFile> file_;
     bool rowsDropped_ = false;      // file_ holds only what the mapping step shows
     import::ReadSettings readWith_; // what file_'s rows were read with
