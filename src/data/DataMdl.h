@@ -59,6 +59,12 @@ BookExtension ReadDocumentPayload(ByteStream& stream, MemTable& categories, MemT
 // The part of the extension section that keeps the history of changes.
 inline constexpr const char* kHistoryPart = "history";
 
+// Adds a step to the history a book's extension section keeps, where the data module
+// records one: after the done steps, the undone ones dropped, within the limits. A history
+// this program cannot read gives way to one of this step alone, as it does in a book opened
+// and changed. For changes made to a book without opening it (tamisko-tool).
+void AddHistoryStep(BookExtension& extension, HistoryStep step);
+
 // The one place where a cash book lives in memory.
 class DataMod final
 {

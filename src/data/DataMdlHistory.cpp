@@ -187,6 +187,20 @@ void removeMovements(MemTable& movements, const std::vector<MovementValues>& rem
 
 } // namespace
 
+void AddHistoryStep(BookExtension& extension, HistoryStep step)
+{
+    ChangeHistory history;
+    if (const std::vector<uint8_t>* bytes = extension.find(kHistoryPart)) {
+        try {
+            history = ChangeHistory::decode(*bytes);
+        } catch (const Error&) {
+            // Unreadable: replaced, as DataMod replaces it once the book changes.
+        }
+    }
+    history.record(std::move(step));
+    extension.set(kHistoryPart, history.encode());
+}
+
 void DataMod::recordMovementChange(const RecordView* before, const RecordView* after)
 {
     if (bulkChange_)

@@ -7,6 +7,7 @@
 #include "data/DocumentFile.h"
 #include "data/Errors.h"
 #include "data/FileCipher.h"
+#include "data/RecordStream.h"
 
 #include <iostream>
 
@@ -88,9 +89,9 @@ FileFingerprint writeDocument(const std::string& fileName, const std::string& pa
     return writePayload(fileName, std::move(payload), form, password);
 }
 
-ByteStream readPayload(const std::string& fileName, const std::string& password)
+Payload readPayload(const std::string& fileName, const std::string& password)
 {
-    ByteStream payload;
+    Payload payload;
     describingFailure(fileName, [&](bool& encrypted) {
         FileCipher cipher;
         std::optional<LoadedDocument> document = LoadDocument(fileName, {&cipher,
@@ -102,11 +103,18 @@ ByteStream readPayload(const std::string& fileName, const std::string& password)
         if (!document)
             throw FileSystemError("Δεν ανοίγει το αρχείο «" + fileName +
                                   "»: το αρχείο δεν υπάρχει");
+        // As ReadDocumentPayload reads it, with the place where the tables end.
         DocumentTables tables;
-        ReadDocumentPayload(document->payload, tables.categories, tables.movements);
-        payload = std::move(document->payload);
+        ByteStream& bytes = document->payload;
+        bytes.setPosition(0);
+        ReadTableRecords(bytes, tables.categories, CatFieldNames());
+        ReadTableRecords(bytes, tables.movements, LogFieldNames());
+        payload.tablesSize = bytes.position();
+        payload.extension = ReadBookExtension(bytes);
+        payload.form = document->form;
+        payload.bytes = std::move(bytes);
     });
-    payload.setPosition(0);
+    payload.bytes.setPosition(0);
     return payload;
 }
 

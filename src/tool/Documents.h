@@ -52,9 +52,17 @@ FileFingerprint writeDocument(const std::string& fileName, const std::string& pa
 std::optional<std::string> writeWithBackup(const std::string& book,
                                            const std::function<FileFingerprint()>& write);
 
-// The payload of a document of any form, checked to read cleanly (a wrong password of
-// the old form gives bytes that do not), as the bytes it is.
-ByteStream readPayload(const std::string& fileName, const std::string& password);
+// The payload of a document of any form as the bytes it is, with the form it was in and
+// its extension section, checked to read cleanly (a wrong password of the old form gives
+// bytes that do not).
+struct Payload final
+{
+    ByteStream bytes;
+    ProtectionForm form = ProtectionForm::Plain;
+    int64_t tablesSize = 0; // the bytes of the two tables; the extension section follows
+    BookExtension extension;
+};
+Payload readPayload(const std::string& fileName, const std::string& password);
 // Writes a payload as it is, in the given form.
 FileFingerprint writePayload(const std::string& fileName, ByteStream&& payload, ProtectionForm form,
                              const std::string& password);

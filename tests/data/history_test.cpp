@@ -769,6 +769,39 @@ TEST(ChangeHistory, KeepsTheLastThousandStepsOrTenMegabytes)
     EXPECT_TRUE(big.canUndo());
 }
 
+// A step added to a book without opening it goes where the data module would record it:
+// after the done steps, the undone ones dropped, the other parts left alone; a history
+// this program cannot read gives way to it.
+TEST(ChangeHistory, AStepAddedToTheExtensionSectionFollowsTheDoneSteps)
+{
+    ChangeHistory kept;
+    for (int i = 1; i <= 3; ++i)
+        kept.record(stepOf(3, i));
+    kept.stepBack();
+    BookExtension extension;
+    extension.set("schedules", {1, 2});
+    extension.set(kHistoryPart, kept.encode());
+    AddHistoryStep(extension, stepOf(2, 9));
+    const ChangeHistory read = ChangeHistory::decode(*extension.find(kHistoryPart));
+    ASSERT_EQ(read.steps().size(), 3u);
+    EXPECT_EQ(read.steps()[1].when, 2);
+    EXPECT_EQ(read.steps()[2].when, 9);
+    EXPECT_EQ(read.position(), 3u);
+    EXPECT_EQ(*extension.find("schedules"), (std::vector<uint8_t>{1, 2}));
+
+    for (const std::optional<std::vector<uint8_t>>& before :
+         {std::optional<std::vector<uint8_t>>{}, std::optional<std::vector<uint8_t>>{{9, 9, 9}}}) {
+        BookExtension other;
+        if (before)
+            other.set(kHistoryPart, *before);
+        AddHistoryStep(other, stepOf(2, 7));
+        const ChangeHistory alone = ChangeHistory::decode(*other.find(kHistoryPart));
+        ASSERT_EQ(alone.steps().size(), 1u);
+        EXPECT_EQ(alone.steps()[0].when, 7);
+        EXPECT_TRUE(alone.canUndo());
+    }
+}
+
 TEST(ChangeHistory, RecordingAfterUndosDropsTheUndoneSteps)
 {
     ChangeHistory history;

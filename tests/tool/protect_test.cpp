@@ -1,9 +1,14 @@
+#include "data/ByteStream.h"
+#include "data/DocumentFile.h"
+#include "data/FileCipher.h"
 #include "data/TestFiles.h"
 #include "RunTool.h"
 #include "SampleBooks.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace tamisko {
 namespace {
@@ -23,9 +28,7 @@ protected:
     ProtectCommandTest()
     {
         std::filesystem::copy_file(kProtectedSample, book);
-        const ToolRun run = runTool({"dump", book}, {{"TAMISKO_PASSWORD", kSamplePassword}});
-        EXPECT_EQ(run.status, 0) << run.err;
-        sampleDump = run.out;
+        sampleDump = contents(kSamplePassword);
     }
 
     ToolRun dump(const std::string& password) const
@@ -33,7 +36,41 @@ protected:
         return runTool({"dump", book}, {{"TAMISKO_PASSWORD", password}});
     }
 
+    // The dump without the parts beyond the tables, schedules and budgets, the history
+    // among them: what a change of protection must leave as it was.
+    std::string contents(const std::string& password) const
+    {
+        const ToolRun run = dump(password);
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (run.status != 0)
+            return {};
+        nlohmann::ordered_json json = nlohmann::ordered_json::parse(run.out);
+        json.erase("otherParts");
+        return json.dump();
+    }
+
     uint8_t marker() const { return readFile(book).at(0); }
+
+    static Bytes payloadOf(const std::string& file)
+    {
+        FileCipher cipher;
+        const std::optional<ByteStream> payload =
+            LoadProtectedStream(file, &cipher, [](std::string& typed) { typed = kSamplePassword; });
+        EXPECT_TRUE(payload);
+        return payload ? payload->bytes() : Bytes();
+    }
+
+    // The book's steps, oldest first.
+    std::vector<std::string> descriptions() const
+    {
+        const ToolRun run =
+            runTool({"history", book, "--json"}, {{"TAMISKO_PASSWORD", kSamplePassword}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> found;
+        for (const auto& step : nlohmann::json::parse(run.out))
+            found.push_back(step.at("description").get<std::string>());
+        return found;
+    }
 
     TempDir dir;
     const std::string book = dir.file("book.tmk");
@@ -54,9 +91,7 @@ TEST_F(ProtectCommandTest, RewritesTheBookInEachFormWithTheSameContent)
                                     {{"TAMISKO_PASSWORD", kSamplePassword}});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(marker(), step.marker);
-        const ToolRun read = dump(kSamplePassword);
-        EXPECT_EQ(read.status, 0) << read.err;
-        EXPECT_EQ(read.out, sampleDump);
+        EXPECT_EQ(contents(kSamplePassword), sampleDump);
         // Every reading command reads every form.
         for (const std::vector<std::string>& words :
              {std::vector<std::string>{"check", book},
@@ -67,8 +102,50 @@ TEST_F(ProtectCommandTest, RewritesTheBookInEachFormWithTheSameContent)
             EXPECT_EQ(other.status, 0) << words[0] << ": " << other.err;
         }
     }
-    // The old form is the sample's own bytes again.
-    EXPECT_EQ(readFile(book), readFile(kProtectedSample));
+    // The tables are the sample's own bytes still; only the steps came after them.
+    const Bytes tables = payloadOf(kProtectedSample);
+    const Bytes now = payloadOf(book);
+    ASSERT_GT(now.size(), tables.size());
+    EXPECT_TRUE(std::equal(tables.begin(), tables.end(), now.begin()));
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{
+                                  "Αλλαγή μορφής προστασίας",
+                                  "Αφαίρεση κωδικού",
+                                  "Ορισμός κωδικού",
+                                  "Αλλαγή μορφής προστασίας",
+                              }));
+}
+
+// The tool records each change of protection as the program's password window does: a
+// step of the history without any password in it, which its undo takes back; a protect
+// that changes nothing records nothing.
+TEST_F(ProtectCommandTest, EachChangeOfProtectionIsAStepOfTheHistory)
+{
+    const std::string secret = "μυστικό 42";
+    const auto protect = [&](const std::string& form, const std::string& password,
+                             const std::string& newPassword) {
+        const ToolRun run = runTool(
+            {"protect", book, "--protection", form, "--password-stdin", "--new-password-stdin"}, {},
+            password + "\n" + newPassword + "\n");
+        EXPECT_EQ(run.status, 0) << form << ": " << run.err;
+    };
+    protect("modern", kSamplePassword, secret);
+    protect("modern", secret, secret);
+    protect("none", secret, "");
+    protect("none", "", "");
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Αλλαγή κωδικού", "Αφαίρεση κωδικού"}));
+    // A plain book whose history went through two passwords holds neither.
+    const Bytes file = readFile(book);
+    for (const std::string& password : {secret, kSamplePassword})
+        EXPECT_EQ(std::search(file.begin(), file.end(), password.begin(), password.end()),
+                  file.end());
+
+    protect("legacy", "", kSamplePassword);
+    EXPECT_EQ(descriptions().back(), "Ορισμός κωδικού");
+    const ToolRun undone = runTool({"undo", book}, {{"TAMISKO_PASSWORD", kSamplePassword}});
+    ASSERT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(undone.out, "Ορισμός κωδικού\n");
+    EXPECT_EQ(marker(), '!');
+    EXPECT_EQ(contents(""), sampleDump);
 }
 
 TEST_F(ProtectCommandTest, ANewPasswordReplacesTheOldOne)
@@ -77,7 +154,7 @@ TEST_F(ProtectCommandTest, ANewPasswordReplacesTheOldOne)
         {"protect", book, "--protection", "modern", "--password-stdin", "--new-password-stdin"}, {},
         kSamplePassword + "\nνέος κωδικός\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(dump("νέος κωδικός").out, sampleDump);
+    EXPECT_EQ(contents("νέος κωδικός"), sampleDump);
 
     const ToolRun wrong = dump(kSamplePassword);
     EXPECT_EQ(wrong.status, 1);
@@ -85,7 +162,7 @@ TEST_F(ProtectCommandTest, ANewPasswordReplacesTheOldOne)
     EXPECT_TRUE(wrong.out.empty());
 
     // The password is taken in NFC: ν + ε + U+0301 (a combining accent) is "νέος".
-    EXPECT_EQ(dump("νε\xcc\x81ος κωδικός").out, sampleDump);
+    EXPECT_EQ(contents("νε\xcc\x81ος κωδικός"), sampleDump);
 }
 
 // The modern form takes any character; the old one only those of its code page.
@@ -103,8 +180,8 @@ TEST_F(ProtectCommandTest, AnyPasswordForTheModernFormOnlyTheCodePagesForTheOldO
         {"protect", book, "--protection", "modern", "--password-stdin", "--new-password-stdin"}, {},
         kSamplePassword + "\nκλειδί ŋ 🔑\n");
     ASSERT_EQ(modern.status, 0) << modern.err;
-    EXPECT_EQ(dump("κλειδί ŋ 🔑").out, sampleDump);
-    EXPECT_EQ(dump("κλειδι\xcc\x81 ŋ 🔑").out, sampleDump);
+    EXPECT_EQ(contents("κλειδί ŋ 🔑"), sampleDump);
+    EXPECT_EQ(contents("κλειδι\xcc\x81 ŋ 🔑"), sampleDump);
 
     // A book in the old form is not opened by a password it cannot use.
     std::filesystem::copy_file(kProtectedSample, book,
