@@ -582,7 +582,7 @@ void mergeCategoryUnrecorded(benchmark::State& state, Book& b)
 }
 
 // What the import of the 100,000-row statement spends on its step, as the import makes
-// it: the appended rows' values read back one at a time into the step's encoding, and the
+// it: each appended movement written into the step's encoding from its record, and the
 // step recorded. The import itself and taking it back are outside the timing.
 void importStepRecording(benchmark::State& state, Book& b)
 {
@@ -601,13 +601,12 @@ void importStepRecording(benchmark::State& state, Book& b)
         const int firstRow = b.module.LogTable.rowCount();
         import::applyImport(b.module, preview, "statement.csv");
         state.ResumeTiming();
-        const MovementVisitor added = [&](const auto& take) {
-            b.module.LogTable.forEachStoredRecord(firstRow, [&](int, const RecordView& record) {
-                take(movementValuesOf(record, fields));
-            });
-        };
+        ChangeWriter step(import::importStepBytes(preview));
+        step.beginMovements(change::MovementsAdded{});
+        b.module.LogTable.forEachStoredRecord(
+            firstRow, [&](int, const RecordView& record) { step.addMovement(record, fields); });
         b.module.RecordEncodedStep(describe::import(kStatementRows, "statement.csv"),
-                                   encodeChangesAddingMovements({}, added));
+                                   step.finish());
         state.PauseTiming();
         // The step just recorded goes with the next one; the import's own is undone.
         b.module.History.stepBack();

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
+#include <cstdint>
 #include <set>
+#include <zlib.h>
 
 namespace tamisko {
 namespace {
@@ -56,7 +56,10 @@ BookExtension parseParts(const uint8_t* bytes, size_t size)
             damaged("έχει ένα μέρος με μη έγκυρο όνομα");
         if (!names.insert(name).second)
             damaged("έχει το μέρος «" + name + "» δύο φορές");
-        extension.set(name, std::vector<uint8_t>(bytes + at, bytes + at + length));
+        std::vector<uint8_t> part;
+        reserveLarge(part, length); // a history of megabytes: few page faults
+        part.assign(bytes + at, bytes + at + length);
+        extension.set(name, std::move(part));
         at += length;
     }
     return extension;
@@ -88,6 +91,17 @@ void BookExtension::remove(std::string_view name)
     std::erase_if(parts_, [name](const Part& p) { return p.name == name; });
 }
 
+std::vector<uint8_t> BookExtension::take(std::string_view name)
+{
+    const auto part = std::find_if(parts_.begin(), parts_.end(),
+                                   [name](const Part& p) { return p.name == name; });
+    if (part == parts_.end())
+        return {};
+    std::vector<uint8_t> bytes = std::move(part->bytes);
+    parts_.erase(part);
+    return bytes;
+}
+
 bool BookExtension::isValidName(std::string_view name)
 {
     return !name.empty() && name.size() <= 255 && std::all_of(name.begin(), name.end(), [](char c) {
@@ -99,24 +113,39 @@ void WriteBookExtension(ByteStream& stream, const BookExtension& extension)
 {
     if (extension.empty())
         return;
-    std::vector<uint8_t> parts;
+    size_t length = 0;
     for (const BookExtension::Part& part : extension.parts()) {
         if (part.bytes.size() > UINT32_MAX)
             throw Error("Το μέρος «" + part.name +
                         "» του βιβλίου είναι πολύ μεγάλο για να αποθηκευτεί");
-        putLe(parts, part.name.size(), 1);
-        parts.insert(parts.end(), part.name.begin(), part.name.end());
-        putLe(parts, part.bytes.size(), 4);
-        parts.insert(parts.end(), part.bytes.begin(), part.bytes.end());
+        length += 1 + part.name.size() + 4 + part.bytes.size();
     }
-    if (parts.size() > UINT32_MAX)
+    if (length > UINT32_MAX)
         throw Error("Το τμήμα επέκτασης του βιβλίου είναι πολύ μεγάλο για να αποθηκευτεί");
+    // The parts go straight into the stream, behind a header whose checksum is filled in
+    // once they are there: no copy of them in between.
+    const int64_t headerAt = stream.position();
+    stream.reserve(static_cast<size_t>(headerAt) + kHeaderSize + length);
     std::vector<uint8_t> header(kSignature.begin(), kSignature.end());
     putLe(header, kBookExtensionVersion, 2);
-    putLe(header, parts.size(), 4);
-    putLe(header, Crc32(parts.data(), parts.size()), 4);
+    putLe(header, length, 4);
+    putLe(header, 0, 4); // the checksum
     stream.write(header.data(), static_cast<int64_t>(header.size()));
-    stream.write(parts.data(), static_cast<int64_t>(parts.size()));
+    const int64_t partsAt = stream.position();
+    std::vector<uint8_t> prefix;
+    for (const BookExtension::Part& part : extension.parts()) {
+        prefix.clear();
+        putLe(prefix, part.name.size(), 1);
+        prefix.insert(prefix.end(), part.name.begin(), part.name.end());
+        putLe(prefix, part.bytes.size(), 4);
+        stream.write(prefix.data(), static_cast<int64_t>(prefix.size()));
+        stream.write(part.bytes.data(), static_cast<int64_t>(part.bytes.size()));
+    }
+    uint8_t* const bytes = stream.bytes().data();
+    const uint32_t checksum = Crc32(bytes + partsAt, length);
+    for (int i = 0; i < 4; ++i)
+        bytes[headerAt + static_cast<int64_t>(kHeaderSize) - 4 + i] =
+            static_cast<uint8_t>(checksum >> (8 * i));
 }
 
 BookExtension ReadBookExtension(ByteStream& stream)
@@ -150,38 +179,16 @@ BookExtension ReadBookExtension(ByteStream& stream)
 
 uint32_t Crc32(const uint8_t* bytes, size_t size)
 {
-    // Slicing by 8: eight tables fold eight bytes per round, so that a history of
-    // megabytes costs an open or a save a few milliseconds rather than tens.
-    static const std::array<std::array<uint32_t, 256>, 8> tables = [] {
-        std::array<std::array<uint32_t, 256>, 8> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][n] = c;
-        }
-        for (size_t k = 1; k < t.size(); ++k) {
-            for (uint32_t n = 0; n < 256; ++n)
-                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
-        }
-        return t;
-    }();
-    static_assert(std::endian::native == std::endian::little, "the rounds read little-endian");
-    uint32_t crc = 0xFFFFFFFFu;
-    size_t i = 0;
-    for (; size - i >= 8; i += 8) {
-        uint32_t one = 0;
-        uint32_t two = 0;
-        std::memcpy(&one, bytes + i, 4);
-        std::memcpy(&two, bytes + i + 4, 4);
-        one ^= crc;
-        crc = tables[7][one & 0xFF] ^ tables[6][(one >> 8) & 0xFF] ^ tables[5][(one >> 16) & 0xFF] ^
-              tables[4][one >> 24] ^ tables[3][two & 0xFF] ^ tables[2][(two >> 8) & 0xFF] ^
-              tables[1][(two >> 16) & 0xFF] ^ tables[0][two >> 24];
+    // zlib's, which folds several words at a time: a history of megabytes costs an open
+    // or a save a millisecond or two rather than several.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const auto chunk = static_cast<uInt>(std::min<size_t>(size, UINT32_MAX));
+        crc = crc32(crc, bytes, chunk);
+        bytes += chunk;
+        size -= chunk;
     }
-    for (; i < size; ++i)
-        crc = tables[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return static_cast<uint32_t>(crc);
 }
 
 } // namespace tamisko

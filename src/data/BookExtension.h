@@ -38,6 +38,8 @@ public:
     // Replaces the part in its place, or adds it at the end. An invalid name is an Error.
     void set(std::string_view name, std::vector<uint8_t> bytes);
     void remove(std::string_view name);
+    // Removes the part and hands its bytes over without a copy; empty when there is none.
+    std::vector<uint8_t> take(std::string_view name);
 
     static bool isValidName(std::string_view name);
 

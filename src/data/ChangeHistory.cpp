@@ -1,11 +1,14 @@
 #include "data/ChangeHistory.h"
 
+#include "data/ByteStream.h"
 #include "data/Cp1253.h"
 #include "data/Errors.h"
 #include "data/Format.h"
 #include "data/Overloaded.h"
 #include "data/RecordBuffer.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -16,30 +19,45 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "the history is stored little-endian");
 
 // Little-endian bytes out and in. Reading past the end is an Error.
+//
+// The writer appends at `used`, the bytes written so far: the vector grows a slice at a
+// time ahead of them (as much again as is written, up to 64 KB), so that a step of a
+// hundred thousand movements is a memcpy per field rather than an insert each; whoever
+// owns `used` cuts the vector back to it at the end.
 class Writer final
 {
 public:
-    explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+    Writer(std::vector<uint8_t>& out, size_t& used) : out_(out), used_(used) {}
 
     template<typename T> void put(T value)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-        out_.insert(out_.end(), bytes, bytes + sizeof(T));
+        append(&value, sizeof(T));
     }
     void putText(std::string_view text)
     {
         put(static_cast<uint32_t>(text.size()));
-        out_.insert(out_.end(), text.begin(), text.end());
+        append(text.data(), text.size());
     }
-    void putBytes(const std::vector<uint8_t>& bytes)
+    void putBytes(std::span<const uint8_t> bytes)
     {
         put(static_cast<uint32_t>(bytes.size()));
-        out_.insert(out_.end(), bytes.begin(), bytes.end());
+        append(bytes.data(), bytes.size());
+    }
+    void append(const void* bytes, size_t count)
+    {
+        if (count == 0)
+            return;
+        if (out_.size() - used_ < count)
+            out_.resize(used_ + std::max(count, std::clamp(used_, size_t{64}, kSlice)));
+        std::memcpy(out_.data() + used_, bytes, count);
+        used_ += count;
     }
 
 private:
+    static constexpr size_t kSlice = 64 * 1024;
     std::vector<uint8_t>& out_;
+    size_t& used_;
 };
 
 class Reader final
@@ -65,6 +83,7 @@ public:
         const auto* bytes = take(length);
         return std::vector<uint8_t>(bytes, bytes + length);
     }
+    void skip(size_t count) { take(count); }
     bool atEnd() const { return position_ == size_; }
     size_t left() const { return size_ - position_; }
 
@@ -92,20 +111,60 @@ enum MovementFlags : uint8_t
     kHasDescription = 4,
 };
 
+// One movement: its numbers gathered first and added to the bytes at once, then its
+// description.
+void putMovement(Writer& out, double date, int32_t catNum, const double* receipt,
+                 const double* payment, const std::string_view* description)
+{
+    const uint8_t flags = (receipt ? kHasReceipt : 0) | (payment ? kHasPayment : 0) |
+                          (description ? kHasDescription : 0);
+    std::array<uint8_t, 1 + sizeof date + sizeof catNum + 2 * sizeof(double) + sizeof(uint32_t)>
+        numbers;
+    size_t size = 0;
+    const auto write = [&](const void* value, size_t count) {
+        std::memcpy(numbers.data() + size, value, count);
+        size += count;
+    };
+    write(&flags, 1);
+    write(&date, sizeof date);
+    write(&catNum, sizeof catNum);
+    if (receipt)
+        write(receipt, sizeof *receipt);
+    if (payment)
+        write(payment, sizeof *payment);
+    if (description) {
+        const auto length = static_cast<uint32_t>(description->size());
+        write(&length, sizeof length);
+    }
+    out.append(numbers.data(), size);
+    if (description)
+        out.append(description->data(), description->size());
+}
+
 void putMovement(Writer& out, const MovementValues& movement)
 {
-    const uint8_t flags = (movement.receipt ? kHasReceipt : 0) |
-                          (movement.payment ? kHasPayment : 0) |
-                          (movement.description ? kHasDescription : 0);
-    out.put(flags);
-    out.put(movement.date);
-    out.put(movement.catNum);
-    if (movement.receipt)
-        out.put(*movement.receipt);
-    if (movement.payment)
-        out.put(*movement.payment);
-    if (movement.description)
-        out.putText(*movement.description);
+    const std::string_view text =
+        movement.description ? std::string_view(*movement.description) : std::string_view();
+    putMovement(
+        out, movement.date, movement.catNum, movement.receipt ? &*movement.receipt : nullptr,
+        movement.payment ? &*movement.payment : nullptr, movement.description ? &text : nullptr);
+}
+
+// The same bytes as putMovement(movementValuesOf(record, fields)), read in place.
+void putMovement(Writer& out, const RecordView& record, const MovementFieldIndices& fields)
+{
+    const double date = record.isNull(fields.date) ? 0 : record.doubleAt(fields.date);
+    const auto catNum =
+        record.isNull(fields.catNum) ? 0 : static_cast<int32_t>(record.intAt(fields.catNum));
+    const bool hasReceipt = !record.isNull(fields.receipt);
+    const bool hasPayment = !record.isNull(fields.payment);
+    const bool hasText = !record.isNull(fields.description);
+    const double receipt = hasReceipt ? record.doubleAt(fields.receipt) : 0;
+    const double payment = hasPayment ? record.doubleAt(fields.payment) : 0;
+    const std::string_view text =
+        hasText ? record.stringAt(fields.description) : std::string_view();
+    putMovement(out, date, catNum, hasReceipt ? &receipt : nullptr, hasPayment ? &payment : nullptr,
+                hasText ? &text : nullptr);
 }
 
 MovementValues getMovement(Reader& in)
@@ -415,46 +474,85 @@ Change inverse(const Change& item)
 
 std::vector<uint8_t> encodeChanges(const std::vector<Change>& changes)
 {
-    std::vector<uint8_t> bytes;
-    Writer out(bytes);
-    out.put(static_cast<uint32_t>(changes.size()));
+    ChangeWriter writer;
     for (const Change& item : changes)
-        putChange(out, item);
-    return bytes;
+        writer.add(item);
+    return writer.finish();
 }
 
-std::vector<uint8_t> encodeChangesAddingMovements(const std::vector<Change>& changes,
-                                                  const MovementVisitor& movements)
+ChangeWriter::ChangeWriter(size_t reserve)
 {
-    const std::vector<uint8_t> head = encodeChanges(changes);
-    size_t size = head.size() + 1 + sizeof(uint32_t); // the kind and the count
-    uint32_t count = 0;
-    movements([&](const MovementValues& movement) {
-        size += 1 + sizeof(movement.date) + sizeof(movement.catNum) +
-                (movement.receipt ? sizeof(double) : 0) + (movement.payment ? sizeof(double) : 0) +
-                (movement.description ? sizeof(uint32_t) + movement.description->size() : 0);
-        ++count;
-    });
-    std::vector<uint8_t> bytes;
-    bytes.reserve(size);
-    bytes.assign(head.begin(), head.end());
-    Writer out(bytes);
-    // One change more than the others.
-    const uint32_t total = static_cast<uint32_t>(changes.size()) + 1;
-    std::memcpy(bytes.data(), &total, sizeof(total));
-    out.put(static_cast<uint8_t>(Change(change::MovementsAdded{}).index()));
-    out.put(count);
-    uint32_t written = 0;
-    movements([&](const MovementValues& movement) {
-        putMovement(out, movement);
-        ++written;
-    });
-    if (written != count || bytes.size() != size)
-        throw Error("Οι κινήσεις μιας αλλαγής δεν ήταν οι ίδιες και τις δύο φορές");
-    return bytes;
+    reserveLarge(bytes_, std::max(reserve, sizeof written_));
+    Writer(bytes_, used_).put(uint32_t{0}); // the count, once the changes are all there
 }
 
-std::vector<Change> decodeChanges(const std::vector<uint8_t>& bytes)
+void ChangeWriter::add(const Change& item)
+{
+    endMovements();
+    Writer out(bytes_, used_);
+    putChange(out, item);
+    ++written_;
+}
+
+void ChangeWriter::beginMovements(const Change& item)
+{
+    const auto* added = std::get_if<change::MovementsAdded>(&item);
+    const auto* removed = std::get_if<change::MovementsRemoved>(&item);
+    const auto* moved = std::get_if<change::MovementsMoved>(&item);
+    if (!added && !removed && !moved)
+        throw Error("Only a change of movements takes movements one at a time");
+    endMovements();
+    Writer out(bytes_, used_);
+    out.put(static_cast<uint8_t>(item.index()));
+    if (moved) {
+        out.put(moved->from);
+        out.put(moved->to);
+    }
+    countAt_ = used_;
+    out.put(uint32_t{0}); // the count, once the movements are all there
+    movements_ = 0;
+    ++written_;
+    for (const MovementValues& movement : added     ? added->movements
+                                          : removed ? removed->movements
+                                                    : moved->movements)
+        addMovement(movement);
+}
+
+void ChangeWriter::addMovement(const MovementValues& movement)
+{
+    if (countAt_ == 0)
+        throw Error("A movement handed over outside a change of movements");
+    Writer out(bytes_, used_);
+    putMovement(out, movement);
+    ++movements_;
+}
+
+void ChangeWriter::addMovement(const RecordView& record, const MovementFieldIndices& fields)
+{
+    if (countAt_ == 0)
+        throw Error("A movement handed over outside a change of movements");
+    Writer out(bytes_, used_);
+    putMovement(out, record, fields);
+    ++movements_;
+}
+
+void ChangeWriter::endMovements()
+{
+    if (countAt_ == 0)
+        return;
+    std::memcpy(bytes_.data() + countAt_, &movements_, sizeof movements_);
+    countAt_ = 0;
+}
+
+std::vector<uint8_t> ChangeWriter::finish()
+{
+    endMovements();
+    bytes_.resize(used_);
+    std::memcpy(bytes_.data(), &written_, sizeof written_);
+    return std::move(bytes_);
+}
+
+std::vector<Change> decodeChanges(std::span<const uint8_t> bytes)
 {
     Reader in(bytes.data(), bytes.size());
     const auto count = in.get<uint32_t>();
@@ -467,6 +565,19 @@ std::vector<Change> decodeChanges(const std::vector<uint8_t>& bytes)
     if (!in.atEnd())
         throw Error("Το ιστορικό αλλαγών έχει bytes μετά από ένα βήμα");
     return changes;
+}
+
+StepChanges::StepChanges(std::vector<uint8_t> bytes)
+    : buffer_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))),
+      size_(buffer_->size())
+{}
+
+StepChanges::StepChanges(std::shared_ptr<const std::vector<uint8_t>> shared, size_t offset,
+                         size_t size)
+    : buffer_(std::move(shared)), offset_(offset), size_(size)
+{
+    if (!buffer_ || offset_ > buffer_->size() || size_ > buffer_->size() - offset_)
+        throw Error("A step's changes outside the bytes they are in");
 }
 
 // The history ----------------------------------------------------------------------------
@@ -530,21 +641,31 @@ void ChangeHistory::clear()
 std::vector<uint8_t> ChangeHistory::encode() const
 {
     std::vector<uint8_t> bytes;
-    bytes.reserve(bytes_ + 16);
-    Writer out(bytes);
+    reserveLarge(bytes, bytes_ + 16);
+    size_t used = 0;
+    Writer out(bytes, used);
     out.put(kHistoryVersion);
     out.put(static_cast<uint32_t>(steps_.size()));
     out.put(static_cast<uint32_t>(position_));
     for (const HistoryStep& step : steps_) {
         out.put(step.when);
         out.putText(step.description);
-        out.putBytes(step.changes);
+        out.putBytes(step.changes.bytes());
     }
+    bytes.resize(used);
     return bytes;
 }
 
 ChangeHistory ChangeHistory::decode(const std::vector<uint8_t>& bytes)
 {
+    return decode(std::make_shared<const std::vector<uint8_t>>(bytes));
+}
+
+ChangeHistory ChangeHistory::decode(std::shared_ptr<const std::vector<uint8_t>> shared)
+{
+    if (!shared)
+        throw Error("Το ιστορικό αλλαγών έχει αλλοιωθεί");
+    const std::vector<uint8_t>& bytes = *shared;
     Reader in(bytes.data(), bytes.size());
     if (in.get<uint8_t>() != kHistoryVersion)
         throw Error("Το ιστορικό αλλαγών είναι σε έκδοση που αυτό το πρόγραμμα δεν γνωρίζει");
@@ -557,7 +678,11 @@ ChangeHistory ChangeHistory::decode(const std::vector<uint8_t>& bytes)
         HistoryStep step;
         step.when = in.get<int64_t>();
         step.description = in.getText();
-        step.changes = in.getBytes();
+        // Only the step's place among the bytes: its changes are read when it is replayed.
+        const auto length = in.get<uint32_t>();
+        const size_t offset = bytes.size() - in.left();
+        in.skip(length);
+        step.changes = StepChanges(shared, offset, length);
         step.serial = history.nextSerial_++;
         history.bytes_ += step.size();
         history.steps_.push_back(std::move(step));

@@ -2,11 +2,14 @@
 
 #include "data/DocumentFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -128,24 +131,72 @@ Change inverse(const Change& change);
 
 // The changes in the history's own encoding, and back; anything malformed is an Error.
 std::vector<uint8_t> encodeChanges(const std::vector<Change>& changes);
-std::vector<Change> decodeChanges(const std::vector<uint8_t>& bytes);
+std::vector<Change> decodeChanges(std::span<const uint8_t> bytes);
 
-// Hands each movement of a change, one at a time, to the function it is given.
-using MovementVisitor = std::function<void(const std::function<void(const MovementValues&)>&)>;
+// Writes a step's changes one after the other, as encodeChanges writes them, for steps of
+// many movements: the movements of a change can be handed over one at a time, straight
+// from their records, so that their values are never copied on the way (a large import, a
+// merge of a category of many movements).
+class ChangeWriter final
+{
+public:
+    // `reserve`: bytes to make room for at once.
+    explicit ChangeWriter(size_t reserve = 0);
 
-// encodeChanges of the changes followed by one MovementsAdded of the visited movements,
-// for a change of many movements that are not to be copied all at once (a large import):
-// the visitor is run twice, to measure and to write, and only the bytes are kept.
-std::vector<uint8_t> encodeChangesAddingMovements(const std::vector<Change>& changes,
-                                                  const MovementVisitor& movements);
+    void add(const Change& change);
+    // Starts a change of movements (MovementsAdded, MovementsRemoved or MovementsMoved):
+    // the movements it holds are written at once, then those handed over one at a time,
+    // until the next change or finish.
+    void beginMovements(const Change& change);
+    void addMovement(const MovementValues& movement);
+    void addMovement(const RecordView& record, const MovementFieldIndices& fields);
+    // The bytes of the changes written; the writer is done with.
+    std::vector<uint8_t> finish();
+
+private:
+    void endMovements();
+
+    std::vector<uint8_t> bytes_;
+    size_t used_ = 0; // the bytes written; bytes_ runs ahead of them
+    uint32_t written_ = 0;
+    size_t countAt_ = 0; // where the count of the open change of movements goes; 0: none
+    uint32_t movements_ = 0;
+};
+
+// A step's changes in their encoding. The steps of a history read from a book share the
+// bytes the book brought, each its own range of them, so that opening a book copies none
+// of them; a step recorded now has bytes of its own. Read-only either way.
+class StepChanges final
+{
+public:
+    StepChanges() = default;
+    // Takes the bytes over without a copy.
+    StepChanges(std::vector<uint8_t> bytes); // NOLINT(google-explicit-constructor)
+    StepChanges(std::shared_ptr<const std::vector<uint8_t>> shared, size_t offset, size_t size);
+
+    const uint8_t* data() const { return buffer_ ? buffer_->data() + offset_ : nullptr; }
+    size_t size() const { return size_; }
+    std::span<const uint8_t> bytes() const { return {data(), size_}; }
+    operator std::span<const uint8_t>() const { return bytes(); } // NOLINT
+
+    friend bool operator==(const StepChanges& a, const StepChanges& b)
+    {
+        return std::equal(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+    }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> buffer_;
+    size_t offset_ = 0;
+    size_t size_ = 0;
+};
 
 // One step: when it was made, what it is called and what it changed.
 struct HistoryStep final
 {
-    int64_t when = 0;             // seconds since 1970-01-01 UTC
-    std::string description;      // UTF-8
-    std::vector<uint8_t> changes; // encodeChanges
-    uint64_t serial = 0;          // given by the history, for this run only
+    int64_t when = 0;        // seconds since 1970-01-01 UTC
+    std::string description; // UTF-8
+    StepChanges changes;     // encodeChanges
+    uint64_t serial = 0;     // given by the history, for this run only
 
     // What the step takes in the history's limit.
     size_t size() const { return description.size() + changes.size() + 16; }
@@ -182,6 +233,8 @@ public:
 
     // The history as the book keeps it; the serial numbers are given afresh on reading.
     std::vector<uint8_t> encode() const;
+    // The steps keep ranges of the bytes given, not copies of them.
+    static ChangeHistory decode(std::shared_ptr<const std::vector<uint8_t>> bytes);
     static ChangeHistory decode(const std::vector<uint8_t>& bytes);
 
 private:

@@ -541,21 +541,23 @@ void DataMod::MergeCategory(int32_t source, int32_t target)
     const std::string targetName = nameOf(target);
     CancelPending({&CatTable, &LogTable});
     const MovementFieldIndices fields = movementFields(LogTable);
-    std::vector<MovementValues> moved;
+    // The step's movements are written as they are found, straight from their records.
+    ChangeWriter step;
+    step.beginMovements(change::MovementsMoved{source, target, {}});
     const std::optional<std::vector<uint8_t>> schedulesBefore = schedulesPart();
     const std::optional<std::vector<uint8_t>> budgetsBefore = budgetsPart();
     BulkChange(
         [&] {
             const FilterOff unfiltered(LogTable);
-            // One pass finds the movements, read in place, and keeps their values for
-            // the step; the cursor then visits only them. The movement table never sorts
-            // itself on a post, so the rows stay where they were found.
+            // One pass finds the movements, read in place, and writes them into the step;
+            // the cursor then visits only them. The movement table never sorts itself on
+            // a post, so the rows stay where they were found.
             std::vector<int> rows;
             int row = 0;
             LogTable.forEachRecord([&](const RecordView& record) {
                 if (!record.isNull(fields.catNum) && record.intAt(fields.catNum) == source) {
                     rows.push_back(row);
-                    moved.push_back(movementValuesOf(record, fields));
+                    step.addMovement(record, fields);
                 }
                 ++row;
             });
@@ -589,15 +591,14 @@ void DataMod::MergeCategory(int32_t source, int32_t target)
                 line.catNum = target;
         }
     }
-    std::vector<Change> changes{change::MovementsMoved{source, target, std::move(moved)},
-                                change::CategoryRemoved{source, sourceName}};
+    step.add(change::CategoryRemoved{source, sourceName});
     if (std::optional<std::vector<uint8_t>> schedulesAfter = schedulesPart();
         schedulesAfter != schedulesBefore)
-        changes.push_back(change::PartChanged{kSchedulesPart, schedulesBefore, schedulesAfter});
+        step.add(change::PartChanged{kSchedulesPart, schedulesBefore, schedulesAfter});
     if (std::optional<std::vector<uint8_t>> budgetsAfter = budgetsPart();
         budgetsAfter != budgetsBefore)
-        changes.push_back(change::PartChanged{kBudgetsPart, budgetsBefore, budgetsAfter});
-    RecordStep(describe::mergedCategory(sourceName, targetName), std::move(changes));
+        step.add(change::PartChanged{kBudgetsPart, budgetsBefore, budgetsAfter});
+    RecordEncodedStep(describe::mergedCategory(sourceName, targetName), step.finish());
 }
 
 std::optional<std::vector<uint8_t>> DataMod::Part(std::string_view name) const
@@ -651,13 +652,15 @@ void DataMod::loadHistory()
 {
     History.clear();
     historyUnreadable_ = false;
-    if (const std::vector<uint8_t>* bytes = Extension.find(kHistoryPart)) {
+    if (Extension.find(kHistoryPart)) {
+        // Kept in History alone, whose steps share these very bytes: a save writes it anew.
+        auto bytes = std::make_shared<std::vector<uint8_t>>(Extension.take(kHistoryPart));
         try {
-            History = ChangeHistory::decode(*bytes);
-            // Kept in History alone: a save writes it anew.
-            Extension.remove(kHistoryPart);
+            History = ChangeHistory::decode(bytes);
         } catch (const Error&) {
-            // The book itself read cleanly; only its past cannot be taken back.
+            // The book itself read cleanly; only its past cannot be taken back. No step
+            // holds the bytes: they go back as they were.
+            Extension.set(kHistoryPart, std::move(*bytes));
             historyUnreadable_ = true;
         }
     }

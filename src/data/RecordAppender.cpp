@@ -113,6 +113,14 @@ void RecordAppender::reserve(size_t records)
     all.reserve(all.size() + records);
 }
 
+RecordView RecordAppender::appended() const
+{
+    const MemTable::Impl& d = *table_.impl_;
+    if (d.cursor < 0 || d.cursor >= static_cast<int>(d.records.size()))
+        throw Error("No record was appended");
+    return d.records[static_cast<size_t>(d.cursor)].view();
+}
+
 RecordBuffer& RecordAppender::beginRecord(size_t valueCount)
 {
     MemTable::Impl& d = *table_.impl_;

@@ -62,6 +62,8 @@ public:
     // Makes room for that many more records at once, as a reader that knows their count
     // can tell.
     void reserve(size_t records);
+    // The record the last append added, as stored: valid until the table changes again.
+    RecordView appended() const;
 
 private:
     struct State;

@@ -10,6 +10,7 @@
 #include "data/Format.h"
 #include "data/import/ImportFile.h"
 #include "data/import/ImportPlan.h"
+#include "data/Overloaded.h"
 #include "data/ScheduledPosting.h"
 #include "data/Schedules.h"
 #include "data/TableUtils.h"
@@ -741,6 +742,35 @@ TEST_F(HistoryTest, AnUnreadableHistoryLeavesTheBookReadable)
     EXPECT_EQ(ChangeHistory::decode(*after.find(kHistoryPart)).steps().size(), 1u);
 }
 
+// A movement written into a step straight from its record is the movement its values
+// make, null amounts and descriptions included.
+TEST_F(HistoryTest, MovementsWrittenFromTheirRecordsAreTheirValues)
+{
+    addMovement(1, "ΔΕΗ", 30, "ρεύμα");
+    addMovement(2, "ΔΕΗ", 0, "", 12.5);
+    addMovement(3, "ΔΕΗ", 4.75, "", 1);
+    data.LogTable.append();
+    data.LogTable.setFieldValue("Date", Variant::fromDate(day(4)));
+    data.LogTable.setFieldValue("CatNum", Variant::fromInt(catNum("ΔΕΗ")));
+    data.LogTable.setFieldValue("Perigrafi", Variant::fromString(""));
+    data.LogTable.post();
+    const MovementFieldIndices fields{
+        data.LogTable.fieldByName("Date").index(), data.LogTable.fieldByName("CatNum").index(),
+        data.LogTable.fieldByName("Eispraxi").index(), data.LogTable.fieldByName("Pliromi").index(),
+        data.LogTable.fieldByName("Perigrafi").index()};
+    ChangeWriter writer;
+    writer.beginMovements(change::MovementsRemoved{});
+    std::vector<MovementValues> values;
+    data.LogTable.forEachStoredRecord([&](int, const RecordView& record) {
+        writer.addMovement(record, fields);
+        values.push_back(movementValuesOf(record, fields));
+    });
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[1].payment, std::nullopt);
+    EXPECT_EQ(decodeChanges(writer.finish()),
+              std::vector<Change>{change::MovementsRemoved{values}});
+}
+
 // The history alone ------------------------------------------------------------------------
 
 HistoryStep stepOf(size_t bytes, int64_t when = 0)
@@ -848,33 +878,57 @@ TEST(ChangeHistory, EveryKindOfChangeSurvivesItsEncoding)
     EXPECT_EQ(read.steps()[0].description, "πρώτο");
     EXPECT_EQ(read.steps()[1].when, 6);
     EXPECT_EQ(decodeChanges(read.steps()[0].changes), changes);
+    // Read steps keep ranges of the bytes read, which outlive the caller's copy; written
+    // again, they are the same bytes.
+    EXPECT_EQ(read.encode(), history.encode());
 }
 
-// Movements handed over one at a time encode as the same change given whole, after the
-// changes before them, with bytes of exactly the size written.
-TEST(ChangeHistory, MovementsAddedOneAtATimeEncodeAsTheWholeChange)
+// Movements handed over one at a time encode as the same change given whole, for every
+// change of movements, between other changes, however many were in the change itself.
+TEST(ChangeHistory, MovementsHandedOverOneAtATimeEncodeAsTheWholeChange)
 {
     const std::vector<MovementValues> movements{{day(1), 7, 10.5, 0.0, cp("ΔΕΗ ρεύμα")},
                                                 {day(2), 8, std::nullopt, 3.25, std::nullopt},
                                                 {day(3), 9, 1.0, std::nullopt, std::string()}};
-    const auto visit = [&movements](size_t count) -> MovementVisitor {
-        return [&movements, count](const std::function<void(const MovementValues&)>& take) {
-            for (size_t i = 0; i < count; ++i)
-                take(movements[i]);
-        };
+    const auto withMovements = [](const Change& kind, std::vector<MovementValues> some) {
+        Change change = kind;
+        std::visit(Overloaded{
+                       [&](change::MovementsAdded& c) { c.movements = std::move(some); },
+                       [&](change::MovementsRemoved& c) { c.movements = std::move(some); },
+                       [&](change::MovementsMoved& c) { c.movements = std::move(some); },
+                       [](auto&) {},
+                   },
+                   change);
+        return change;
     };
-    for (const std::vector<Change>& before :
-         {std::vector<Change>{}, std::vector<Change>{change::CategoryAdded{12, cp("καφές")},
-                                                     change::CategoryAdded{13, "x"}}}) {
-        for (size_t count = 0; count <= movements.size(); ++count) {
-            std::vector<Change> whole = before;
-            whole.push_back(change::MovementsAdded{
-                {movements.begin(), movements.begin() + static_cast<long>(count)}});
-            const std::vector<uint8_t> bytes = encodeChangesAddingMovements(before, visit(count));
-            EXPECT_EQ(bytes, encodeChanges(whole)) << before.size() << " " << count;
-            EXPECT_EQ(bytes.capacity(), bytes.size());
+    const std::vector<Change> others{change::CategoryAdded{12, cp("καφές")},
+                                     change::CategoryAdded{13, "x"}};
+    for (const Change& kind : {Change(change::MovementsAdded{}), Change(change::MovementsRemoved{}),
+                               Change(change::MovementsMoved{7, 9, {}})}) {
+        for (size_t around = 0; around <= others.size(); ++around) {
+            for (size_t given = 0; given <= movements.size(); ++given) {
+                const std::vector<MovementValues> inChange(movements.begin(),
+                                                           movements.begin() + long(given));
+                std::vector<Change> whole(others.begin(), others.begin() + long(around));
+                whole.push_back(withMovements(kind, movements));
+                whole.insert(whole.end(), others.begin(), others.begin() + long(around));
+
+                ChangeWriter writer;
+                for (size_t i = 0; i < around; ++i)
+                    writer.add(others[i]);
+                writer.beginMovements(withMovements(kind, inChange));
+                for (size_t i = given; i < movements.size(); ++i)
+                    writer.addMovement(movements[i]);
+                for (size_t i = 0; i < around; ++i)
+                    writer.add(others[i]);
+                EXPECT_EQ(writer.finish(), encodeChanges(whole))
+                    << kind.index() << " " << around << " " << given;
+            }
         }
     }
+    ChangeWriter writer;
+    EXPECT_THROW(writer.addMovement(movements.front()), Error); // no change of movements
+    EXPECT_THROW(writer.beginMovements(change::CategoryAdded{1, "x"}), Error);
 }
 
 TEST(ChangeHistory, DamagedBytesAreRefused)

@@ -214,28 +214,25 @@ void removeImported(DataMod& data, const ImportedRecords& undo)
     removeFrom(data.CatTable, undo.categoryBookmarks);
 }
 
-// The movements an import added, as the book holds them, in the order they were added.
-// Hands over the values of the imported movements one at a time, in the table's order:
-// a large import is not copied whole on its way into its step of the history.
-MovementVisitor importedMovements(DataMod& data, const ImportedRecords& undo)
+// Writes the movements an import added into its step, as the book holds them, in the
+// table's order, straight from their records.
+void writeImportedMovements(ChangeWriter& step, DataMod& data, const ImportedRecords& undo)
 {
-    return [&data, &undo](const std::function<void(const MovementValues&)>& take) {
-        if (undo.movementBookmarks.empty())
-            return;
-        const MovementFields fields(data.LogTable);
-        const MovementFieldIndices indices{fields.date, fields.catNum, fields.receipt,
-                                           fields.payment, fields.description};
-        // Bookmarks grow with every record added: the import's are the largest, in order.
-        const int32_t first = undo.movementBookmarks.front();
-        // From the first appended row: a large book's other records are not read.
-        data.LogTable.forEachStoredRecord(
-            undo.firstMovementRow, [&](int, const RecordView& record) {
-                if (record.bookmark() >= first &&
-                    std::binary_search(undo.movementBookmarks.begin(), undo.movementBookmarks.end(),
-                                       record.bookmark()))
-                    take(movementValuesOf(record, indices));
-            });
-    };
+    step.beginMovements(change::MovementsAdded{});
+    if (undo.movementBookmarks.empty())
+        return;
+    const MovementFields fields(data.LogTable);
+    const MovementFieldIndices indices{fields.date, fields.catNum, fields.receipt, fields.payment,
+                                       fields.description};
+    // Bookmarks grow with every record added: the import's are the largest, in order.
+    const int32_t first = undo.movementBookmarks.front();
+    // From the first appended row: a large book's other records are not read.
+    data.LogTable.forEachStoredRecord(undo.firstMovementRow, [&](int, const RecordView& record) {
+        if (record.bookmark() >= first &&
+            std::binary_search(undo.movementBookmarks.begin(), undo.movementBookmarks.end(),
+                               record.bookmark()))
+            step.addMovement(record, indices);
+    });
 }
 
 // Marks the rows that are occurrences of the schedules paid: new rows, and rows that may
@@ -533,6 +530,31 @@ ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories)
     return outcome;
 }
 
+size_t importStepBytes(const ImportPreview& preview)
+{
+    // Measured on a few hundred rows spread over the file, with a tenth more for the rows
+    // not measured: reading every row again would cost as much as the step itself.
+    constexpr size_t kMeasured = 512;
+    const size_t stride = std::max<size_t>(1, preview.rows.size() / kMeasured);
+    size_t measured = 0;
+    size_t bytes = 0;
+    for (size_t at = 0; at < preview.rows.size(); at += stride) {
+        const PreviewRow& item = preview.rows[at];
+        if (!item.include)
+            continue;
+        const ImportRow& row = preview.fileRow(item);
+        const size_t description = preview.file->description(row).size();
+        bytes += 1 + sizeof(double) + sizeof(int32_t) + (row.receipt != 0 ? sizeof(double) : 0) +
+                 (row.payment != 0 ? sizeof(double) : 0) +
+                 (description == 0 ? 0 : sizeof(uint32_t) + description);
+        ++measured;
+    }
+    const auto included = static_cast<size_t>(preview.includedCount());
+    // The count of changes, and the kind and count of the change of movements.
+    constexpr size_t kHead = sizeof(uint32_t) + 1 + sizeof(uint32_t);
+    return measured == 0 ? kHead : kHead + bytes * included / measured * 11 / 10;
+}
+
 ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::string_view source)
 {
     ImportOutcome outcome;
@@ -567,6 +589,19 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
             const MovementFields fields(data.LogTable);
             RecordAppender appender(data.LogTable, {fields.date, fields.catNum, fields.receipt,
                                                     fields.payment, fields.description});
+            // Without occurrences of schedules to settle, every movement is written into the
+            // step as it is appended, from its record while that is at hand; settling comes
+            // after the appends and may change them, so then the step reads them back.
+            std::optional<ChangeWriter> stepWriter;
+            if (preview.scheduleMatches.empty()) {
+                // And a little for the categories created.
+                stepWriter.emplace(importStepBytes(preview) + 64 * (changes.size() + 1));
+                for (const Change& change : changes)
+                    stepWriter->add(change);
+                stepWriter->beginMovements(change::MovementsAdded{});
+            }
+            const MovementFieldIndices indices{fields.date, fields.catNum, fields.receipt,
+                                               fields.payment, fields.description};
             appender.reserve(static_cast<size_t>(preview.includedCount()));
             added.movementBookmarks.reserve(static_cast<size_t>(preview.includedCount()));
             added.firstMovementRow = data.LogTable.rowCount();
@@ -599,6 +634,8 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
                 };
                 appender.append(values);
                 added.movementBookmarks.push_back(data.LogTable.bookmark());
+                if (stepWriter)
+                    stepWriter->addMovement(appender.appended(), indices);
                 ++outcome.imported;
                 outcome.receipts += row.receipt;
                 outcome.payments += row.payment;
@@ -613,7 +650,13 @@ ImportOutcome applyImport(DataMod& data, const ImportPreview& preview, std::stri
             }
             // The added movements come last in the step: a redo settles the scheduled
             // movements before they are there, so that none of them is taken for one.
-            step = encodeChangesAddingMovements(changes, importedMovements(data, added));
+            if (!stepWriter) {
+                stepWriter.emplace();
+                for (const Change& change : changes)
+                    stepWriter->add(change);
+                writeImportedMovements(*stepWriter, data, added);
+            }
+            step = stepWriter->finish();
         } catch (...) {
             removeImported(data, added);
             throw;

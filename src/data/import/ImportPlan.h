@@ -133,6 +133,11 @@ struct ImportOutcome
     std::vector<std::string> categoriesCreated; // cp1253
 };
 
+// About the bytes the import's step of the history takes for the movements of the
+// included rows, a little more rather than less: the room applyImport makes for the step
+// at once.
+size_t importStepBytes(const ImportPreview& preview);
+
 // What applyImport would do, without doing it.
 ImportOutcome plannedOutcome(const ImportPreview& preview, MemTable& categories);
 
