@@ -43,9 +43,10 @@ void outlineWhereNeeded(QPainter& painter, const QStyleOption& option, QPalette:
         drawOutline(painter, option, outline);
 }
 
-// The outline of a tick box or option: the window's colour moved towards its text until
-// it stands out clearly, so that it stays a quiet grey rather than the text's full colour.
-QColor indicatorOutlineColour(const QPalette& palette)
+// The edge of a field, tick box or option: the window's colour moved towards its text
+// until it stands out clearly, so that it stays a quiet grey rather than the text's full
+// colour.
+QColor edgeColour(const QPalette& palette)
 {
     const QColor window = palette.color(QPalette::Window).toRgb();
     const QColor text = palette.color(QPalette::WindowText).toRgb();
@@ -68,12 +69,25 @@ void outlineIndicator(QPainter& painter, const QStyleOption& option, bool round)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, round);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(indicatorOutlineColour(option.palette), 1));
+    painter.setPen(QPen(edgeColour(option.palette), 1));
     const QRectF edge = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     if (round)
         painter.drawEllipse(edge);
     else
         painter.drawRect(edge);
+    painter.restore();
+}
+
+// The style's rounded outline of a field around `rect`, drawn again in the edge colour.
+void drawFieldEdge(QPainter& painter, const QRect& rect, const QPalette& palette)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // On the pixel centres, as the style's own outline.
+    painter.translate(0.5, 0.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(edgeColour(palette), 1));
+    painter.drawRoundedRect(rect.adjusted(0, 0, -1, -1), 2, 2);
     painter.restore();
 }
 
@@ -166,6 +180,10 @@ void FocusFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     const QStyle::State state = option->state;
     if (element == PE_FrameLineEdit && (state & State_HasFocus))
         outlineWhereNeeded(*painter, *option, QPalette::Base);
+    // The usual edge of a field is a shade of the window, lost on it; a disabled one may
+    // stay faint.
+    else if (element == PE_FrameLineEdit && (state & State_Enabled))
+        drawFieldEdge(*painter, option->rect, option->palette);
     // Always: the usual outline of a focused button is the one a default button has
     // anyway, so the focus moving onto the default button would show no change.
     else if (element == PE_PanelButtonCommand && (state & State_HasFocus) &&
@@ -180,12 +198,28 @@ void FocusFrameStyle::drawComplexControl(ComplexControl control, const QStyleOpt
                                          QPainter* painter, const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if (!(option->state & State_HasFocus))
+    const QStyle::State state = option->state;
+    if (state & State_HasFocus) {
+        if (control == CC_SpinBox)
+            outlineWhereNeeded(*painter, *option, QPalette::Base);
+        else if (control == CC_ComboBox)
+            outlineWhereNeeded(*painter, *option, QPalette::Button);
+    }
+    // The edges of fields without the focus, as for line edits.
+    if (!(state & State_Enabled))
         return;
-    if (control == CC_SpinBox)
-        outlineWhereNeeded(*painter, *option, QPalette::Base);
-    else if (control == CC_ComboBox)
-        outlineWhereNeeded(*painter, *option, QPalette::Button);
+    if (const auto* const spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        spin && spin->frame && !(state & State_HasFocus)) {
+        // The style draws it a pixel in from the top and the bottom.
+        drawFieldEdge(*painter, option->rect.adjusted(0, 1, 0, -1), option->palette);
+    } else if (const auto* const combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+               combo && combo->frame) {
+        // An editable one shows its focus as an edit, the other as a button.
+        const bool focusShown =
+            (state & State_HasFocus) && (combo->editable || (state & State_KeyboardFocusChange));
+        if (!focusShown)
+            drawFieldEdge(*painter, option->rect, option->palette);
+    }
 }
 
 } // namespace tamisko::contrast

@@ -44,9 +44,9 @@ QColor focusOutlineColour(const QPalette& palette, QPalette::ColorRole face);
 // (the usual ones are faint lines of a translucent highlight). Edits, combo and spin boxes
 // keep the style's own outline in the highlight colour where that reaches 3:1, and get a
 // frame of a colour that does where it does not (a dark highlight on a dark palette); a
-// focused button gets a frame two pixels wide, unlike a default one. Tick boxes and
-// options get an outline of 3:1 against the window. Widgets with a style of their own
-// derive it from this one.
+// focused button gets a frame two pixels wide, unlike a default one. The edges of enabled
+// fields (line edits, combo and spin boxes), tick boxes and options are redrawn at 3:1
+// against the window. Widgets with a style of their own derive it from this one.
 class FocusFrameStyle : public QProxyStyle
 {
     Q_OBJECT

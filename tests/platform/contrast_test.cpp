@@ -1,4 +1,5 @@
 #include "platform/Contrast.h"
+#include "platform/db/DateEdit.h"
 #include "platform/db/Glyphs.h"
 #include "platform/FollowPalette.h"
 
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -307,6 +309,107 @@ TEST(Indicators, OutlinesStandOutFromTheWindowOnEveryPalette)
             EXPECT_GE(strongestAgainst(shot, {indicator.center().x(), indicator.top() - 1}, {0, 1},
                                        4, around),
                       kGraphics);
+        }
+    }
+    QApplication::setStyle(originalStyle);
+    QApplication::setPalette(originalPalette);
+}
+
+// The edge of every kind of input field, without the focus, stands out at 3:1 from the
+// window on all four sides, on a light palette and a dark one (the usual edge is a shade
+// of the window, lost on a dark one and faint on a light one).
+TEST(Fields, EdgesStandOutFromTheWindowOnEveryPalette)
+{
+    const QString originalStyle = QApplication::style()->name();
+    const QPalette originalPalette = QApplication::palette();
+    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
+    // As a desktop's dark theme gives it.
+    QPalette desktopDark = darkPalette();
+    desktopDark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    desktopDark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    desktopDark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    desktopDark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    const std::pair<const char*, QPalette> palettes[] = {
+        {"light", lightPalette()}, {"dark", darkPalette()}, {"desktop dark", desktopDark}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        QWidget window;
+        auto* const layout = new QHBoxLayout(&window);
+        auto* const button = new QPushButton(QStringLiteral("Εντάξει"), &window);
+        auto* const editableCombo = new QComboBox(&window);
+        editableCombo->setEditable(true);
+        auto* const combo = new QComboBox(&window);
+        combo->addItem(QStringLiteral("ένα"));
+        const QList<QWidget*> fields{
+            new QLineEdit(&window), editableCombo,          combo,
+            new QSpinBox(&window),  new QDateEdit(&window), new DateEdit(&window)};
+        layout->addWidget(button);
+        for (QWidget* field : fields)
+            layout->addWidget(field);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        const QImage shot = window.grab().toImage();
+        const QColor around = palette.color(QPalette::Window);
+        for (QWidget* field : fields) {
+            SCOPED_TRACE(field->metaObject()->className());
+            // Across each edge at its middle, from just outside to just inside.
+            const QRect box = field->geometry();
+            const QPoint middle = box.center();
+            const std::pair<QPoint, QPoint> crossings[] = {
+                {{box.left() - 1, middle.y()}, {1, 0}},
+                {{box.right() + 1, middle.y()}, {-1, 0}},
+                {{middle.x(), box.top() - 1}, {0, 1}},
+                {{middle.x(), box.bottom() + 1}, {0, -1}}};
+            for (const auto& [from, step] : crossings) {
+                SCOPED_TRACE(from.x() * 1000 + from.y());
+                EXPECT_GE(strongestAgainst(shot, from, step, 4, around), kGraphics);
+            }
+        }
+    }
+    QApplication::setStyle(originalStyle);
+    QApplication::setPalette(originalPalette);
+}
+
+// The tick of a ticked box and the dot of a chosen option stand out at 3:1 from the box's
+// fill.
+TEST(Indicators, MarksStandOutFromTheFillOnEveryPalette)
+{
+    const QString originalStyle = QApplication::style()->name();
+    const QPalette originalPalette = QApplication::palette();
+    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
+    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        QApplication::setPalette(palette);
+        QWidget window;
+        auto* const layout = new QHBoxLayout(&window);
+        auto* const box = new QCheckBox(QStringLiteral("Μεταφορά"), &window);
+        auto* const option = new QRadioButton(QStringLiteral("Έτος"), &window);
+        box->setChecked(true);
+        option->setChecked(true);
+        layout->addWidget(box);
+        layout->addWidget(option);
+        window.show();
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        const QColor fill = palette.color(QPalette::Base);
+        const std::pair<QAbstractButton*, QStyle::SubElement> indicators[] = {
+            {box, QStyle::SE_CheckBoxIndicator}, {option, QStyle::SE_RadioButtonIndicator}};
+        for (const auto& [button, element] : indicators) {
+            SCOPED_TRACE(button->metaObject()->className());
+            QStyleOptionButton look;
+            look.initFrom(button);
+            const QPoint middle = button->style()
+                                      ->subElementRect(element, &look, button)
+                                      .translated(button->mapTo(&window, QPoint()))
+                                      .center();
+            // The middle of the box, clear of its outline.
+            double strongest = 1;
+            for (int dy = -2; dy <= 2; ++dy)
+                strongest = std::max(
+                    strongest, strongestAgainst(shot, middle + QPoint(-2, dy), {1, 0}, 5, fill));
+            EXPECT_GE(strongest, kGraphics);
         }
     }
     QApplication::setStyle(originalStyle);
