@@ -51,6 +51,13 @@ start() {
     sleep 1
 }
 
+# Ends the program and waits until it is gone: a search while its windows are being
+# destroyed can meet one that no longer exists, which aborts xdotool.
+stop() {
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+}
+
 keys() { xdotool key --delay 150 --clearmodifiers "$@"; sleep 0.5; }
 
 # A payment in "food" typed into the entry window, the description not yet confirmed.
@@ -111,7 +118,7 @@ keys Return # Άνοιγμα: the copy opens as an unsaved document beside the b
 copy=$(window_named "ανάκτηση")
 [[ -n "$copy" ]] || fail "the recovery copy did not open"
 echo "opened: $(xdotool getwindowname "$copy")"
-kill "$program"
+stop
 
 # 5. An empty file is reported, not opened in silence.
 : >"$work/empty.tmk"
@@ -120,6 +127,6 @@ program=$!
 problem=$(window_named "Πρόβλημα")
 [[ -n "$problem" ]] || fail "an empty file was not reported"
 [[ -n "${SCREENSHOT:-}" ]] && import -window root "${SCREENSHOT%.png}-empty.png"
-kill "$program"
+stop
 
 echo "safety net: passed"
