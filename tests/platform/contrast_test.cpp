@@ -178,14 +178,70 @@ double strongestAgainst(const QImage& image, QPoint from, QPoint step, int count
     return strongest;
 }
 
+// Fusion under the application's focus frames; the style and the palette are given back
+// after each test, also when an assertion ends it early.
+class UnderFocusFrameStyle : public ::testing::Test
+{
+protected:
+    UnderFocusFrameStyle()
+    {
+        QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
+    }
+    ~UnderFocusFrameStyle() override
+    {
+        QApplication::setStyle(originalStyle_);
+        QApplication::setPalette(originalPalette_);
+    }
+
+private:
+    const QString originalStyle_ = QApplication::style()->name();
+    const QPalette originalPalette_ = QApplication::palette();
+};
+
+using StyledFocusFrame = UnderFocusFrameStyle;
+using Indicators = UnderFocusFrameStyle;
+using Fields = UnderFocusFrameStyle;
+
+// A tick box and an option side by side, both ticked or both not, shown.
+struct IndicatorsShown
+{
+    QWidget window;
+    QCheckBox* const box = new QCheckBox(QStringLiteral("Μεταφορά"), &window);
+    QRadioButton* const option = new QRadioButton(QStringLiteral("Έτος"), &window);
+
+    explicit IndicatorsShown(bool ticked)
+    {
+        auto* const layout = new QHBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(option);
+        box->setChecked(ticked);
+        option->setChecked(ticked);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    // Each button with where its indicator is in the window.
+    std::vector<std::pair<QAbstractButton*, QRect>> indicators() const
+    {
+        std::vector<std::pair<QAbstractButton*, QRect>> found;
+        const std::pair<QAbstractButton*, QStyle::SubElement> elements[] = {
+            {box, QStyle::SE_CheckBoxIndicator}, {option, QStyle::SE_RadioButtonIndicator}};
+        for (const auto& [button, element] : elements) {
+            QStyleOptionButton look;
+            look.initFrom(button);
+            found.emplace_back(button, button->style()
+                                           ->subElementRect(element, &look, button)
+                                           .translated(button->mapTo(&window, QPoint())));
+        }
+        return found;
+    }
+};
+
 // The standard controls, focused from the keyboard, show an outline of 3:1 against the
 // window around them (and a grid's current cell against the cell), also on a dark palette
 // whose highlight is too dark to stand out on it.
-TEST(FocusFrame, StandardControlsShowTheirFocusOnEveryPalette)
+TEST_F(StyledFocusFrame, StandardControlsShowTheirFocusOnEveryPalette)
 {
-    const QString originalStyle = QApplication::style()->name();
-    const QPalette originalPalette = QApplication::palette();
-    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
     QPalette darkHighlight = darkPalette();
     darkHighlight.setColor(QPalette::Highlight, QColor(21, 83, 158));
     const std::pair<const char*, QPalette> palettes[] = {
@@ -235,17 +291,12 @@ TEST(FocusFrame, StandardControlsShowTheirFocusOnEveryPalette)
                       kGraphics);
         }
     }
-    QApplication::setStyle(originalStyle);
-    QApplication::setPalette(originalPalette);
 }
 
 // The focus moving onto a dialog's default button shows: its frame is not the one it has
 // as the default anyway.
-TEST(FocusFrame, AFocusedDefaultButtonDiffersFromAnUnfocusedOne)
+TEST_F(StyledFocusFrame, AFocusedDefaultButtonDiffersFromAnUnfocusedOne)
 {
-    const QString originalStyle = QApplication::style()->name();
-    const QPalette originalPalette = QApplication::palette();
-    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
     for (const QPalette& palette : {lightPalette(), darkPalette()}) {
         SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
         QApplication::setPalette(palette);
@@ -270,39 +321,20 @@ TEST(FocusFrame, AFocusedDefaultButtonDiffersFromAnUnfocusedOne)
         for (const int x : {0, 1})
             EXPECT_GE(ratio(after.pixelColor(x, middle), around), kGraphics) << x;
     }
-    QApplication::setStyle(originalStyle);
-    QApplication::setPalette(originalPalette);
 }
 
 // An unticked box and an unchosen option show their outline at 3:1 against the window,
 // on a light palette and a dark one (the usual ones are a shade of the window).
-TEST(Indicators, OutlinesStandOutFromTheWindowOnEveryPalette)
+TEST_F(Indicators, OutlinesStandOutFromTheWindowOnEveryPalette)
 {
-    const QString originalStyle = QApplication::style()->name();
-    const QPalette originalPalette = QApplication::palette();
-    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
     for (const QPalette& palette : {lightPalette(), darkPalette()}) {
         SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
         QApplication::setPalette(palette);
-        QWidget window;
-        auto* const layout = new QHBoxLayout(&window);
-        auto* const box = new QCheckBox(QStringLiteral("Μεταφορά"), &window);
-        auto* const option = new QRadioButton(QStringLiteral("Έτος"), &window);
-        layout->addWidget(box);
-        layout->addWidget(option);
-        window.show();
-        QCoreApplication::processEvents();
-        const QImage shot = window.grab().toImage();
+        IndicatorsShown shown(false);
+        const QImage shot = shown.window.grab().toImage();
         const QColor around = palette.color(QPalette::Window);
-        const std::pair<QAbstractButton*, QStyle::SubElement> indicators[] = {
-            {box, QStyle::SE_CheckBoxIndicator}, {option, QStyle::SE_RadioButtonIndicator}};
-        for (const auto& [button, element] : indicators) {
+        for (const auto& [button, indicator] : shown.indicators()) {
             SCOPED_TRACE(button->metaObject()->className());
-            QStyleOptionButton look;
-            look.initFrom(button);
-            const QRect indicator = button->style()
-                                        ->subElementRect(element, &look, button)
-                                        .translated(button->mapTo(&window, QPoint()));
             EXPECT_GE(strongestAgainst(shot, {indicator.left() - 1, indicator.center().y()}, {1, 0},
                                        4, around),
                       kGraphics);
@@ -311,18 +343,13 @@ TEST(Indicators, OutlinesStandOutFromTheWindowOnEveryPalette)
                       kGraphics);
         }
     }
-    QApplication::setStyle(originalStyle);
-    QApplication::setPalette(originalPalette);
 }
 
 // The edge of every kind of input field, without the focus, stands out at 3:1 from the
 // window on all four sides, on a light palette and a dark one (the usual edge is a shade
 // of the window, lost on a dark one and faint on a light one).
-TEST(Fields, EdgesStandOutFromTheWindowOnEveryPalette)
+TEST_F(Fields, EdgesStandOutFromTheWindowOnEveryPalette)
 {
-    const QString originalStyle = QApplication::style()->name();
-    const QPalette originalPalette = QApplication::palette();
-    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
     // As a desktop's dark theme gives it.
     QPalette desktopDark = darkPalette();
     desktopDark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
@@ -368,42 +395,21 @@ TEST(Fields, EdgesStandOutFromTheWindowOnEveryPalette)
             }
         }
     }
-    QApplication::setStyle(originalStyle);
-    QApplication::setPalette(originalPalette);
 }
 
 // The tick of a ticked box and the dot of a chosen option stand out at 3:1 from the box's
 // fill.
-TEST(Indicators, MarksStandOutFromTheFillOnEveryPalette)
+TEST_F(Indicators, MarksStandOutFromTheFillOnEveryPalette)
 {
-    const QString originalStyle = QApplication::style()->name();
-    const QPalette originalPalette = QApplication::palette();
-    QApplication::setStyle(new FocusFrameStyle(QStringLiteral("Fusion")));
     for (const QPalette& palette : {lightPalette(), darkPalette()}) {
         SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
         QApplication::setPalette(palette);
-        QWidget window;
-        auto* const layout = new QHBoxLayout(&window);
-        auto* const box = new QCheckBox(QStringLiteral("Μεταφορά"), &window);
-        auto* const option = new QRadioButton(QStringLiteral("Έτος"), &window);
-        box->setChecked(true);
-        option->setChecked(true);
-        layout->addWidget(box);
-        layout->addWidget(option);
-        window.show();
-        QCoreApplication::processEvents();
-        const QImage shot = window.grab().toImage();
+        IndicatorsShown shown(true);
+        const QImage shot = shown.window.grab().toImage();
         const QColor fill = palette.color(QPalette::Base);
-        const std::pair<QAbstractButton*, QStyle::SubElement> indicators[] = {
-            {box, QStyle::SE_CheckBoxIndicator}, {option, QStyle::SE_RadioButtonIndicator}};
-        for (const auto& [button, element] : indicators) {
+        for (const auto& [button, indicator] : shown.indicators()) {
             SCOPED_TRACE(button->metaObject()->className());
-            QStyleOptionButton look;
-            look.initFrom(button);
-            const QPoint middle = button->style()
-                                      ->subElementRect(element, &look, button)
-                                      .translated(button->mapTo(&window, QPoint()))
-                                      .center();
+            const QPoint middle = indicator.center();
             // The middle of the box, clear of its outline.
             double strongest = 1;
             for (int dy = -2; dy <= 2; ++dy)
@@ -412,8 +418,6 @@ TEST(Indicators, MarksStandOutFromTheFillOnEveryPalette)
             EXPECT_GE(strongest, kGraphics);
         }
     }
-    QApplication::setStyle(originalStyle);
-    QApplication::setPalette(originalPalette);
 }
 
 } // namespace
