@@ -22,6 +22,7 @@
 #include "data/Schedules.h"
 #include "data/TableUtils.h"
 #include "ImportBench.h"
+#include "ResidentMemory.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -1259,17 +1260,6 @@ void printTable(const std::vector<Operation>& ops, const std::vector<int>& sizes
 }
 
 // Resident memory --------------------------------------------------------------------
-
-long residentKilobytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::strtol(line.c_str() + std::string(key).size(), nullptr, 10);
-    }
-    return -1;
-}
 
 int reportMemory(int size)
 {

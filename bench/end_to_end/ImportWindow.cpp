@@ -7,6 +7,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen tamisko_import_window BOOK.tmk STATEMENT...
 
+#include "../ResidentMemory.h"
 #include "data/DataMdl.h"
 #include "platform/db/FieldText.h"
 #include "views/ImportFrm.h"
@@ -25,16 +26,7 @@
 
 namespace {
 
-long residentKilobytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::strtol(line.c_str() + std::string(key).size(), nullptr, 10);
-    }
-    return -1;
-}
+using tamisko::bench::residentKilobytes;
 
 double megabytes(long kilobytes)
 {
