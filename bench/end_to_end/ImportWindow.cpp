@@ -7,9 +7,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen tamisko_import_window BOOK.tmk STATEMENT...
 
-#include "../ResidentMemory.h"
 #include "data/DataMdl.h"
 #include "platform/db/FieldText.h"
+#include "ResidentMemory.h"
 #include "views/ImportFrm.h"
 
 #include <cstdio>
