@@ -411,49 +411,14 @@ void toolForecast(benchmark::State& state, Book& b)
     }
 }
 
-// The import of a 100,000-row bank statement into the book.
+// The import of a 100,000-row statement into the book.
 constexpr int kStatementRows = 100000;
 
+// A statement of the format that `generate` writes, read and checked against the book.
+template<std::string (*generate)(const std::string&, int)>
 void importReadAndCheck(benchmark::State& state, Book& b)
 {
-    const std::string statement = generateStatement(b.directory, kStatementRows);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
-}
-
-// A 100,000-transaction OFX statement, read and checked against the book.
-void importOfxReadAndCheck(benchmark::State& state, Book& b)
-{
-    const std::string statement = generateOfxStatement(b.directory, kStatementRows);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
-}
-
-// The same kind of statement in the other formats, read and checked against the book.
-void importQifReadAndCheck(benchmark::State& state, Book& b)
-{
-    const std::string statement = generateQifStatement(b.directory, kStatementRows);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
-}
-
-void importHomeBankReadAndCheck(benchmark::State& state, Book& b)
-{
-    const std::string statement = generateHomeBankStatement(b.directory, kStatementRows);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
-}
-
-void importCamtReadAndCheck(benchmark::State& state, Book& b)
-{
-    const std::string statement = generateCamtStatement(b.directory, kStatementRows);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
-}
-
-void importMt940ReadAndCheck(benchmark::State& state, Book& b)
-{
-    const std::string statement = generateMt940Statement(b.directory, kStatementRows);
+    const std::string statement = generate(b.directory, kStatementRows);
     for (auto _ : state)
         benchmark::DoNotOptimize(readAndCheckStatement(statement, b.module));
 }
@@ -1128,12 +1093,12 @@ std::vector<Operation> operations()
          [](auto& s, auto& b) { timeSeries(s, b, 30); }, totalsLoop},
         {"  (context) time series, 365", "loop summing by category",
          [](auto& s, auto& b) { timeSeries(s, b, 365); }, totalsLoop},
-        {"import 10^5-row CSV: read+check", "read + split + strtod", importReadAndCheck,
-         splitStatement, 0, 1000},
+        {"import 10^5-row CSV: read+check", "read + split + strtod",
+         importReadAndCheck<generateStatement>, splitStatement, 0, 1000},
         {"import 10^5-row CSV: bulk step", "push_back + summary loop", importBulkStep,
          pushStatementAndSummarize, 0, 300},
-        {"import 10^5-row OFX: read+check", "read + find amounts + strtod", importOfxReadAndCheck,
-         scanOfxAmounts, 0, 2000},
+        {"import 10^5-row OFX: read+check", "read + find amounts + strtod",
+         importReadAndCheck<generateOfxStatement>, scanOfxAmounts, 0, 2000},
         {"import 4 MB junk CSV: read+check", "read + split lines and cells",
          importHostileReadAndCheck, splitHostileLines, 0, 1000},
         {"find: one query over the log", "std::string::find per text", findReadAndQuery,
@@ -1149,14 +1114,14 @@ std::vector<Operation> operations()
          50},
         {"tool forecast, beyond reading", "RecomputeSummary's pass", toolForecast, summaryPass, 0,
          50},
-        {"import 10^5-row QIF: read+check", "read + find amounts + strtod", importQifReadAndCheck,
-         scanQifAmounts, 0, 1000},
+        {"import 10^5-row QIF: read+check", "read + find amounts + strtod",
+         importReadAndCheck<generateQifStatement>, scanQifAmounts, 0, 1000},
         {"import 10^5-row HomeBank: read+check", "read + find amounts + strtod",
-         importHomeBankReadAndCheck, scanHomeBankAmounts, 0, 1000},
+         importReadAndCheck<generateHomeBankStatement>, scanHomeBankAmounts, 0, 1000},
         {"import 10^5-row camt.053: read+check", "read + find amounts + strtod",
-         importCamtReadAndCheck, scanCamtAmounts, 0, 1000},
+         importReadAndCheck<generateCamtStatement>, scanCamtAmounts, 0, 1000},
         {"import 10^5-row MT940: read+check", "read + find amounts + strtod",
-         importMt940ReadAndCheck, scanMt940Amounts, 0, 1000},
+         importReadAndCheck<generateMt940Statement>, scanMt940Amounts, 0, 1000},
         {"post one movement, its step", "the post, no step", postMovement, postMovementUnrecorded,
          1.05},
         {"category merge, its step", "the merge, no step", mergeCategory, mergeCategoryUnrecorded,

@@ -19,6 +19,7 @@
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
+#include "sample_program.h"
 #include "views/FilterFrm.h"
 #include "widgets/AboutFrm.h"
 #include "widgets/DotMatrixDisplay.h"
@@ -47,17 +48,10 @@
 #include <QTimer>
 #include <QToolBar>
 
-static void initResources()
-{
-    Q_INIT_RESOURCE(tamisko);
-}
-
 using namespace tamisko;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kSample = QStringLiteral(TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk");
 
 QString accessibleName(QObject* object)
 {
@@ -104,40 +98,14 @@ std::vector<std::string> unnamedFocusableControls(QWidget& window)
 }
 
 // The program as it starts, on a copy of the sample book, with every window it registers.
-class Accessibility : public ::testing::Test
+class Accessibility : public ::testing::Test, protected apptest::SampleProgram
 {
 protected:
     Accessibility()
-        : scope(dialogs), form(RegionalSettings::greek()), euro(RegionalSettings::greek())
     {
-        initResources();
-        form.setDataModule(data);
-        form.FMH->ProfileDir = dir.path() + u'/';
-        form.FMH->Arguments = {u"tamisko"_s};
-        form.Placement.setIniFileName(dir.filePath(u"Tamisko.ini"_s));
-        euro.setIniFileName(dir.filePath(u"Tamisko.ini"_s));
-        form.setEuroForm(&euro);
-        registerDocumentWindows(form, data, logReport, sigrisisReport, budgetReport);
         form.show();
-
-        const QString book = dir.filePath(u"book.tmk"_s);
-        QFile::copy(kSample, book);
-        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
-        dialogs.answerFile(book);
-        form.Open->trigger();
-        QCoreApplication::sendPostedEvents();
+        openSample();
     }
-
-    QTemporaryDir dir;
-    ScriptedDialogService dialogs;
-    ScopedDialogService scope;
-    DataMod data;
-    report::ReportPreview preview{nullptr, {}};
-    LogReport logReport{preview};
-    SigrisisReport sigrisisReport{preview};
-    BudgetReport budgetReport{preview};
-    MainForm form;
-    EuroForm euro;
 };
 
 TEST_F(Accessibility, EveryFocusableControlOfEveryWindowHasAName)

@@ -19,6 +19,7 @@
 #include "reports/LogRpt.h"
 #include "reports/ReportPreview.h"
 #include "reports/SigrisisRpt.h"
+#include "sample_program.h"
 #include "views/HistoryFrm.h"
 #include "views/ImportFrm.h"
 #include "views/PinakasFrm.h"
@@ -52,18 +53,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-static void initResources()
-{
-    Q_INIT_RESOURCE(tamisko);
-}
-
 using namespace tamisko;
 using namespace tamisko::contrast;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kSample = QStringLiteral(TAMISKO_SAMPLES_DIR "/household-2021-2023.tmk");
 
 QPalette darkPalette()
 {
@@ -83,52 +77,7 @@ QPalette darkPalette()
     return dark;
 }
 
-// The program on a copy of the sample book, with every window it registers; the
-// application's palette and font are put back when it goes.
-class Program
-{
-public:
-    Program() : scope(dialogs), form(RegionalSettings::greek()), euro(RegionalSettings::greek())
-    {
-        initResources();
-        form.setDataModule(data);
-        form.FMH->ProfileDir = dir.path() + u'/';
-        form.FMH->Arguments = {u"tamisko"_s};
-        form.Placement.setIniFileName(dir.filePath(u"Tamisko.ini"_s));
-        euro.setIniFileName(dir.filePath(u"Tamisko.ini"_s));
-        form.setEuroForm(&euro);
-        registerDocumentWindows(form, data, logReport, sigrisisReport, budgetReport);
-    }
-
-    void openSample()
-    {
-        const QString book = dir.filePath(u"book.tmk"_s);
-        QFile::copy(kSample, book);
-        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
-        dialogs.answerFile(book);
-        form.Open->trigger();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    template<typename T> T& window(DocumentWindow which)
-    {
-        auto* const shown = qobject_cast<T*>(form.documentWindow(which));
-        if (!shown)
-            throw std::logic_error("the window is not there");
-        return *shown;
-    }
-
-    QTemporaryDir dir;
-    ScriptedDialogService dialogs;
-    ScopedDialogService scope;
-    DataMod data;
-    report::ReportPreview preview{nullptr, {}};
-    LogReport logReport{preview};
-    SigrisisReport sigrisisReport{preview};
-    BudgetReport budgetReport{preview};
-    MainForm form;
-    EuroForm euro;
-};
+using Program = apptest::SampleProgram;
 
 class Themes : public ::testing::Test
 {

@@ -6,29 +6,10 @@
 #   xvfb-run -a -s "-screen 0 1280x800x24" tests/e2e/safety_net.sh build
 set -euo pipefail
 
-build=$(realpath "${1:-build}")
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-
-openbox >/dev/null 2>&1 &
-sleep 1
-
-book="$work/book.tmk"
-cat > "$work/book.json" <<'JSON'
-{"categories": [{"CatNum": 1, "Category": "food"}, {"CatNum": 2, "Category": "rent"}],
- "movements": [{"Date": "2024-03-01", "CatNum": 2, "Eispraxi": null, "Pliromi": 400.0,
-                "Perigrafi": "march"}]}
-JSON
-"$build/tamisko-tool" create "$work/book.json" "$book" --force >/dev/null
+source "$(dirname "$0")/session.sh" "$@"
 
 descriptions() { "$build/tamisko-tool" dump "$book" | /usr/bin/python3 -c \
     'import json,sys; print(" ".join(m["Perigrafi"] or "" for m in json.load(sys.stdin)["movements"]))'; }
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
 
 # Waits until the saved book holds exactly these descriptions (at most 30 s).
 expect_descriptions() {
@@ -38,27 +19,6 @@ expect_descriptions() {
     done
     fail "expected the movements \"$1\", the book holds \"$(descriptions)\""
 }
-
-# The window of the program whose title holds the text, within 20 s.
-window_named() { timeout 20 xdotool search --sync --all --pid "$program" --name "$1" | head -1; }
-
-start() {
-    "$build/tamisko" "$@" &
-    program=$!
-    window=$(window_named "Οι ταμίσκες μου")
-    [[ -n "$window" ]] || fail "the program's window did not appear"
-    xdotool windowactivate --sync "$window"
-    sleep 1
-}
-
-# Ends the program and waits until it is gone: a search while its windows are being
-# destroyed can meet one that no longer exists, which aborts xdotool.
-stop() {
-    kill "$program"
-    wait "$program" 2>/dev/null || true
-}
-
-keys() { xdotool key --delay 150 --clearmodifiers "$@"; sleep 0.5; }
 
 # A payment in "food" typed into the entry window, the description not yet confirmed.
 type_movement() {

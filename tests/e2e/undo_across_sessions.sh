@@ -5,21 +5,7 @@
 #   xvfb-run -a -s "-screen 0 1280x800x24" tests/e2e/undo_across_sessions.sh build
 set -euo pipefail
 
-build=$(realpath "${1:-build}")
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-
-openbox >/dev/null 2>&1 &
-sleep 1
-
-book="$work/book.tmk"
-cat > "$work/book.json" <<'JSON'
-{"categories": [{"CatNum": 1, "Category": "food"}, {"CatNum": 2, "Category": "rent"}],
- "movements": [{"Date": "2024-03-01", "CatNum": 2, "Eispraxi": null, "Pliromi": 400.0,
-                "Perigrafi": "march"}]}
-JSON
-"$build/tamisko-tool" create "$work/book.json" "$book" --force
+source "$(dirname "$0")/session.sh" "$@"
 
 movements() { "$build/tamisko-tool" dump "$book" | /usr/bin/python3 -c \
     'import json,sys; print(len(json.load(sys.stdin)["movements"]))'; }
@@ -30,24 +16,13 @@ expect_movements() {
         [[ "$(movements)" == "$1" ]] && return 0
         sleep 0.1
     done
-    echo "expected $1 movements, the book holds $(movements)" >&2
-    exit 1
-}
-
-start() {
-    "$build/tamisko" "$book" &
-    program=$!
-    window=$(xdotool search --sync --name "Οι ταμίσκες μου - book" | head -1)
-    xdotool windowactivate --sync "$window"
-    sleep 1
+    fail "expected $1 movements, the book holds $(movements)"
 }
 
 close() {
     xdotool key --clearmodifiers alt+F4
     wait "$program"
 }
-
-keys() { xdotool key --delay 150 --clearmodifiers "$@"; sleep 0.5; }
 
 # A payment in "food": F10, the category, Enter past the receipt, the amount, the
 # description, Enter and OK to "Να καταχωρηθεί η εγγραφή;".
@@ -62,7 +37,7 @@ movement() {
     keys Return
 }
 
-start
+start "$book"
 movement 12 bread
 movement 3 milk
 movement 45 power
@@ -73,7 +48,7 @@ keys ctrl+s
 expect_movements 1
 close
 
-start
+start "$book"
 keys ctrl+y ctrl+y ctrl+y
 keys ctrl+s
 expect_movements 4
