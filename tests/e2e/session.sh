@@ -8,8 +8,11 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 
-openbox >/dev/null 2>&1 &
-sleep 1
+# A window mapped while openbox is still starting can stay unmapped: go on once openbox runs
+# the command it is given after its start-up.
+openbox --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+timeout 30 bash -c 'until [[ -e "$0" ]]; do sleep 0.1; done' "$work/wm-ready" ||
+    { echo "FAILED: the window manager did not start" >&2; exit 1; }
 
 book="$work/book.tmk"
 cat > "$work/book.json" <<'JSON'

@@ -94,8 +94,14 @@ run_log="$scratch/run.log"
 if ! env -u DBUS_SESSION_BUS_ADDRESS -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \
     HOME="$home" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb \
     timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-        openbox >/dev/null 2>&1 &
+        # A window mapped while openbox is still starting can stay unmapped for good: start
+        # the program once openbox runs the command it is given after its start-up.
+        openbox --startup "touch $3" >/dev/null 2>&1 &
         wm=$!
+        if ! timeout 30 bash -c "until [[ -e \"\$0\" ]]; do sleep 0.1; done" "$3"; then
+            echo "the window manager did not start"
+            exit 1
+        fi
         "$1/bin/tamisko" 2>"$2" &
         app=$!
         window="$(timeout 90 xdotool search --sync --all --onlyvisible --pid "$app" --name "ταμίσκες" | head -n 1)"
@@ -128,7 +134,7 @@ if ! env -u DBUS_SESSION_BUS_ADDRESS -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_C
         wait "$app" || status=$?
         kill "$wm"
         exit "$status"
-    ' _ "$prefix" "$scratch/program.err" >"$run_log" 2>&1; then
+    ' _ "$prefix" "$scratch/program.err" "$scratch/wm-ready" >"$run_log" 2>&1; then
     cat "$run_log"
     echo "the program's own output:"
     cat "$scratch/program.err" 2>/dev/null
