@@ -179,7 +179,7 @@ void BookSafety::keepBackup(const QString& target)
                 PendingBackup pending;
                 pending.bookPath = replaced.bookPath;
                 pending.size = replaced.bytes.size();
-                pending.digest = sha256(replaced.bytes);
+                pending.digest = contentDigest(replaced.bytes);
                 pending.written = folder.write(replaced);
                 return pending;
             });

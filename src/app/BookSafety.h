@@ -64,7 +64,7 @@ private:
     {
         std::string bookPath;
         uint64_t size = 0;
-        Sha256Digest digest{};
+        ContentDigest digest{};
         BackupFolder::Written written;
     };
 

@@ -264,14 +264,14 @@ std::optional<std::string> BackupFolder::keepReplaced(const BookVersion& replace
                                                       const LocalTime& now,
                                                       BackupPolicy policy) const
 {
-    if (sameBytes(replaced.bytes.size(), sha256(replaced.bytes), written))
+    if (sameBytes(replaced.bytes.size(), contentDigest(replaced.bytes), written))
         return std::nullopt;
     Written backup = write(replaced);
     rotate(replaced.bookPath, now, policy);
     return std::move(backup.path);
 }
 
-bool BackupFolder::sameBytes(uint64_t size, const Sha256Digest& digest,
+bool BackupFolder::sameBytes(uint64_t size, const ContentDigest& digest,
                              const FileFingerprint& written)
 {
     return written.exists && written.size == size && written.digest == digest;

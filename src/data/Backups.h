@@ -114,7 +114,7 @@ public:
     Written write(const BookVersion& version) const;
     static void withdraw(const Written& backup);
     // Whether a save that wrote `written` wrote the version's very bytes.
-    static bool sameBytes(uint64_t size, const Sha256Digest& digest,
+    static bool sameBytes(uint64_t size, const ContentDigest& digest,
                           const FileFingerprint& written);
     // The book's backups, newest first.
     std::vector<Backup> list(const std::string& bookPath) const;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cryptopp/sha.h>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -199,14 +198,14 @@ int64_t modifiedNanoseconds(const struct stat& info)
 FileFingerprint fingerprintOfRead(const struct stat& info, std::span<const uint8_t> head,
                                   std::span<const uint8_t> rest)
 {
-    CryptoPP::SHA256 hash;
-    hash.Update(head.data(), head.size());
-    hash.Update(rest.data(), rest.size());
+    ContentHasher hash;
+    hash.update(head);
+    hash.update(rest);
     FileFingerprint fingerprint;
     fingerprint.exists = true;
     fingerprint.size = head.size() + rest.size();
     fingerprint.modifiedNanoseconds = modifiedNanoseconds(info);
-    hash.Final(fingerprint.digest.data());
+    fingerprint.digest = hash.digest();
     return fingerprint;
 }
 
@@ -363,7 +362,7 @@ struct FileReplacement::Impl final
     fs::path target;
     bool inPlace; // a file of several hard links keeps its identity
     TemporaryFile temporary;
-    CryptoPP::SHA256 hash;
+    ContentHasher hash;
     uint64_t size = 0;
 };
 
@@ -390,7 +389,7 @@ FileReplacement::~FileReplacement() = default;
 void FileReplacement::write(std::span<const uint8_t> bytes)
 {
     impl_->temporary.write(bytes);
-    impl_->hash.Update(bytes.data(), bytes.size());
+    impl_->hash.update(bytes);
     impl_->size += bytes.size();
 }
 
@@ -403,7 +402,7 @@ FileFingerprint FileReplacement::commit()
         syncDirectory(impl_->target.parent_path());
     written.exists = true;
     written.size = impl_->size;
-    impl_->hash.Final(written.digest.data());
+    written.digest = impl_->hash.digest();
     return written;
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace tamisko {
 
@@ -16,6 +17,53 @@ Sha256Digest sha256(std::span<const uint8_t> bytes)
     Sha256Digest digest{};
     CryptoPP::SHA256().CalculateDigest(digest.data(), bytes.data(), bytes.size());
     return digest;
+}
+
+namespace {
+
+ContentDigest bytesOf(const XXH128_hash_t& hash)
+{
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, hash);
+    ContentDigest digest{};
+    std::memcpy(digest.data(), canonical.digest, digest.size());
+    return digest;
+}
+
+} // namespace
+
+ContentDigest contentDigest(std::span<const uint8_t> bytes)
+{
+    return bytesOf(XXH3_128bits(bytes.data(), bytes.size()));
+}
+
+struct ContentHasher::State
+{
+    State() : state(XXH3_createState())
+    {
+        if (state == nullptr)
+            throw std::bad_alloc();
+        XXH3_128bits_reset(state.get());
+    }
+    struct Free
+    {
+        void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
+    };
+    std::unique_ptr<XXH3_state_t, Free> state;
+};
+
+ContentHasher::ContentHasher() : state_(std::make_unique<State>()) {}
+
+ContentHasher::~ContentHasher() = default;
+
+void ContentHasher::update(std::span<const uint8_t> bytes)
+{
+    XXH3_128bits_update(state_->state.get(), bytes.data(), bytes.size());
+}
+
+ContentDigest ContentHasher::digest() const
+{
+    return bytesOf(XXH3_128bits_digest(state_->state.get()));
 }
 
 FileFingerprint fingerprintFile(const std::string& path)
@@ -29,7 +77,7 @@ FileFingerprint fingerprintFile(const std::string& path)
     }
     struct stat info
     {};
-    CryptoPP::SHA256 hash;
+    ContentHasher hash;
     uint8_t buffer[65536];
     uint64_t size = 0;
     bool failed = ::fstat(fd, &info) != 0;
@@ -41,7 +89,7 @@ FileFingerprint fingerprintFile(const std::string& path)
             failed = errno != EINTR;
             continue;
         }
-        hash.Update(buffer, static_cast<size_t>(n));
+        hash.update(std::span(buffer, static_cast<size_t>(n)));
         size += static_cast<uint64_t>(n);
     }
     const int error = errno;
@@ -52,7 +100,7 @@ FileFingerprint fingerprintFile(const std::string& path)
     fingerprint.size = size;
     fingerprint.modifiedNanoseconds =
         static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    hash.Final(fingerprint.digest.data());
+    fingerprint.digest = hash.digest();
     return fingerprint;
 }
 

@@ -347,7 +347,7 @@ TEST_F(DocumentFileTest, TheFingerprintIsOfTheBytesWrittenAndRead)
     const Bytes saved = readFile(fileName());
     EXPECT_TRUE(written.exists);
     EXPECT_EQ(written.size, saved.size());
-    EXPECT_EQ(written.digest, sha256(saved));
+    EXPECT_EQ(written.digest, contentDigest(saved));
     EXPECT_EQ(written.modifiedNanoseconds, fingerprintFile(fileName()).modifiedNanoseconds);
 
     // Someone replaces the file while the password is being typed: the fingerprint is of

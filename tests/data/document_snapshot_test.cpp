@@ -4,6 +4,7 @@
 #include "data/FileFingerprint.h"
 #include "TestFiles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamisko {
@@ -112,6 +113,28 @@ TEST(FileFingerprintTest, TellsContentChangesFromTouches)
     EXPECT_FALSE(fingerprintFile(path).sameContent(first));
     std::filesystem::remove(path);
     EXPECT_FALSE(fingerprintFile(path).sameContent(first));
+}
+
+// A save digests its bytes as it writes them, a check reads the file in blocks and a
+// backup digests them whole: all three must agree, whatever the pieces.
+TEST(FileFingerprintTest, TheDigestDoesNotDependOnThePieces)
+{
+    Bytes bytes(200'003);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7919 % 251);
+    TempDir dir;
+    const std::string path = dir.file("book.tmk");
+    writeFile(path, bytes);
+
+    ContentHasher hasher;
+    const std::span<const uint8_t> all(bytes);
+    for (size_t at = 0, piece = 1; at < all.size(); at += piece, piece = piece * 3 + 1)
+        hasher.update(all.subspan(at, std::min(piece, all.size() - at)));
+    EXPECT_EQ(hasher.digest(), contentDigest(bytes));
+    EXPECT_EQ(fingerprintFile(path).digest, contentDigest(bytes));
+
+    bytes.back() ^= 1;
+    EXPECT_NE(fingerprintFile(path).digest, contentDigest(bytes));
 }
 
 } // namespace
