@@ -131,7 +131,8 @@ TEST_F(ToolSafetyTest, ABookTheUserMayNotWriteIsRefusedEvenWithForce)
             refused = runTool(command, {{"XDG_DATA_HOME", "/nonexistent"}});
         }
         EXPECT_EQ(refused.status, 1) << command[0];
-        EXPECT_THAT(refused.err, HasSubstr(book + ": δεν έχετε δικαίωμα να γράψετε αυτό το βιβλίο")) << command[0];
+        EXPECT_THAT(refused.err, HasSubstr(book + ": δεν έχετε δικαίωμα να γράψετε αυτό το βιβλίο"))
+            << command[0];
         EXPECT_EQ(readFile(book), before) << command[0];
     }
     ::chmod(dir.path().c_str(), 0755);
@@ -143,6 +144,7 @@ struct OutputModeCase
     std::vector<std::string> arguments; // BOOK and OUT stand for the files
     std::string password;
     unsigned expected;
+    bool unencryptedNotice = false; // said when a protected book's movements go out as text
 };
 
 class OutputMode : public ToolSafetyTest, public ::testing::WithParamInterface<OutputModeCase>
@@ -165,6 +167,8 @@ TEST_P(OutputMode, FollowsTheBooksProtection)
     {};
     ASSERT_EQ(::stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+    EXPECT_EQ(done.err.find("δεν είναι κρυπτογραφημένο") != std::string::npos, c.unencryptedNotice)
+        << c.what << ": " << done.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,8 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutputModeCase{
             "a new protected book", {"create", kSampleJson, "OUT"}, kSamplePassword, 0600},
         OutputModeCase{"a new plain book", {"create", kSampleJson, "OUT"}, "", 0644},
-        OutputModeCase{
-            "the export of a protected book", {"export", "BOOK", "OUT"}, kSamplePassword, 0600},
+        OutputModeCase{"the export of a protected book",
+                       {"export", "BOOK", "OUT"},
+                       kSamplePassword,
+                       0600,
+                       true},
         OutputModeCase{"the export of a plain book", {"export", "BOOK", "OUT"}, "", 0644}));
 
 } // namespace
