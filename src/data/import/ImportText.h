@@ -24,6 +24,23 @@ std::string_view encodingName(Encoding encoding);
 // "windows-1252", "iso-8859-1".
 std::optional<Encoding> encodingFromName(std::string_view name);
 
+// Hands each line of the text to visit(line, number), without its end ("\n" or "\r\n"),
+// numbered from 1; a last line without an end is a line, an empty text has none.
+template<typename Visit> void forEachLine(std::string_view text, Visit&& visit)
+{
+    int number = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        visit(line, ++number);
+    }
+}
+
 // UTF-8 when the bytes are valid UTF-8 (a byte order mark counts for it); otherwise
 // what uchardet finds: a Western European text is cp1252, anything else is Greek,
 // cp1253 or ISO-8859-7, told apart by the bytes where the two differ.

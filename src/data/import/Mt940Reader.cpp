@@ -2,6 +2,7 @@
 // ":61:" line (dates, debit or credit, amount) and the ":86:" text after it.
 #include "data/DayNumber.h"
 #include "data/import/ImportFile.h"
+#include "data/import/ImportText.h"
 #include "data/import/RowCollector.h"
 
 #include <algorithm>
@@ -33,16 +34,7 @@ template<typename Visit> void forEachField(std::string_view text, Visit&& visit)
 {
     Field field;
     bool open = false;
-    int line = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view row = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++line;
-        if (row.ends_with('\r'))
-            row.remove_suffix(1);
+    forEachLine(text, [&](std::string_view row, int line) {
         if (row.starts_with(':') && row.size() > 3) {
             const size_t close = row.find(':', 1);
             if (close != std::string_view::npos && close <= 4) {
@@ -50,14 +42,14 @@ template<typename Visit> void forEachField(std::string_view text, Visit&& visit)
                     visit(std::as_const(field));
                 field = {line, row.substr(1, close - 1), row.substr(close + 1)};
                 open = true;
-                continue;
+                return;
             }
         }
         if (open && !isFrame(row))
             field.value =
                 std::string_view(field.value.data(),
                                  static_cast<size_t>(row.data() + row.size() - field.value.data()));
-    }
+    });
     if (open)
         visit(std::as_const(field));
 }
@@ -66,22 +58,14 @@ template<typename Visit> void forEachField(std::string_view text, Visit&& visit)
 std::string joinedLines(std::string_view value)
 {
     std::string joined;
-    bool first = true;
-    for (size_t pos = 0; pos <= value.size();) {
-        size_t end = value.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = value.size();
-        std::string_view row = value.substr(pos, end - pos);
-        pos = end + 1;
-        if (row.ends_with('\r'))
-            row.remove_suffix(1);
-        if (!first && isFrame(row))
-            continue;
-        if (!first)
+    forEachLine(value, [&](std::string_view row, int number) {
+        if (number == 1) {
+            joined = row;
+        } else if (!isFrame(row)) {
             joined += '\n';
-        joined += row;
-        first = false;
-    }
+            joined += row;
+        }
+    });
     return joined;
 }
 
@@ -282,12 +266,7 @@ std::string nonSwiftPurpose(std::string_view value)
     std::string counterpart;
     std::string bookingText;
     std::string* part = nullptr;
-    for (size_t pos = 0; pos <= value.size();) {
-        size_t end = value.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = value.size();
-        std::string_view line = value.substr(pos, end - pos);
-        pos = end + 1;
+    forEachLine(value, [&](std::string_view line, int) {
         if (const int code = digits(line, 0, 2); code >= 0) {
             line.remove_prefix(2);
             part = code >= 1 && code <= 14    ? &purpose
@@ -301,7 +280,7 @@ std::string nonSwiftPurpose(std::string_view value)
             line.remove_suffix(1);
         if (part && !line.empty())
             *part += (part->empty() ? "" : " ") + std::string(line);
-    }
+    });
     return joinDescription(counterpart, purpose.empty() ? bookingText : purpose);
 }
 

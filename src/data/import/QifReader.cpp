@@ -1,5 +1,6 @@
 // Quicken interchange files: records of one-letter fields ended by "^".
 #include "data/import/ImportFile.h"
+#include "data/import/ImportText.h"
 #include "data/import/RowCollector.h"
 
 #include <algorithm>
@@ -87,17 +88,10 @@ public:
     template<typename Visit> void parse(std::string_view text, Visit&& visit)
     {
         state_ = {};
-        size_t pos = 0;
-        int line = 0;
-        while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string_view::npos)
-                end = text.size();
-            ++line;
-            if (handleLine(trimmed(text.substr(pos, end - pos)), line))
+        forEachLine(text, [&](std::string_view line, int number) {
+            if (handleLine(trimmed(line), number))
                 visit(std::as_const(current_));
-            pos = end + 1;
-        }
+        });
         if (finishRecord())
             visit(std::as_const(current_));
     }
