@@ -37,6 +37,11 @@ ContentDigest contentDigest(std::span<const uint8_t> bytes)
     return bytesOf(XXH3_128bits(bytes.data(), bytes.size()));
 }
 
+ContentDigest contentDigest(std::string_view bytes)
+{
+    return bytesOf(XXH3_128bits(bytes.data(), bytes.size()));
+}
+
 struct ContentHasher::State
 {
     State() : state(XXH3_createState())

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tamisko {
 
@@ -17,6 +18,7 @@ Sha256Digest sha256(std::span<const uint8_t> bytes);
 using ContentDigest = std::array<uint8_t, 16>;
 
 ContentDigest contentDigest(std::span<const uint8_t> bytes);
+ContentDigest contentDigest(std::string_view bytes);
 
 // The digest of bytes that come in parts.
 class ContentHasher

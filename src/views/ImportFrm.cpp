@@ -587,7 +587,7 @@ bool ImportForm::openFile(const QString& fileName)
     // cannot be read twice (a pipe): the window holds the rows and not the bytes besides.
     const bool delimited = file.settings.format == Format::Delimited;
     content_ = delimited && sequential ? std::move(*content) : std::string();
-    contentFingerprint_ = delimited && !sequential ? fingerprint(*content) : ContentFingerprint{};
+    contentDigest_ = delimited && !sequential ? contentDigest(*content) : ContentDigest{};
     content.reset();
     requested_ = requested;
     takeRows(std::move(file), requested);
@@ -738,11 +738,6 @@ const ImportFile& ImportForm::importFile() const
     return file_ ? *file_ : none;
 }
 
-ImportForm::ContentFingerprint ImportForm::fingerprint(std::string_view content)
-{
-    return {content.size(), std::hash<std::string_view>{}(content)};
-}
-
 void ImportForm::takeRows(ImportFile&& file, const ReadSettings& requested)
 {
     file_ = std::make_shared<const ImportFile>(std::move(file));
@@ -783,7 +778,7 @@ bool ImportForm::reread(ReadSettings requested)
         std::optional<std::string> fromDisk;
         if (content_.empty()) {
             fromDisk = readContent(fileName_);
-            if (!fromDisk || fingerprint(*fromDisk) != contentFingerprint_) {
+            if (!fromDisk || contentDigest(*fromDisk) != contentDigest_) {
                 // The rows shown stay those of the file as it was opened.
                 refreshMapping();
                 lblProblem->setText(
@@ -1129,7 +1124,7 @@ void ImportForm::finish()
     rowsDropped_ = false;
     content_.clear();
     content_.shrink_to_fit();
-    contentFingerprint_ = {};
+    contentDigest_ = {};
     hide();
 }
 

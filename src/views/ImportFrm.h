@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/FileFingerprint.h"
 #include "data/import/ImportFile.h"
 #include "data/RegionalSettings.h"
 #include "platform/Child.h"
@@ -121,14 +122,6 @@ private:
     class StepProgress;
     class ReadingLock;
 
-    // What tells whether the file on disk is still the one read.
-    struct ContentFingerprint
-    {
-        size_t size = 0;
-        size_t hash = 0;
-        friend bool operator==(const ContentFingerprint&, const ContentFingerprint&) = default;
-    };
-    static ContentFingerprint fingerprint(std::string_view content);
     // Keeps the rows read with the settings requested.
     void takeRows(import::ImportFile&& file, const import::ReadSettings& requested);
     // Lets the rows go before the file is read again, keeping what the mapping step shows.
@@ -170,7 +163,7 @@ private:
     // Delimited text is read again from the disk when a setting changes, if the file is
     // still the one read; a file that cannot be read twice (a pipe) is kept here instead.
     std::string content_;
-    ContentFingerprint contentFingerprint_;
+    ContentDigest contentDigest_{};  // of the bytes read, to tell the file on disk is the same
     import::ReadSettings requested_; // what the user chose; the rest is detected
     // The rows read, shared with the preview; let go before the file is read again.
     std::shared_ptr<const import::ImportFile> file_;

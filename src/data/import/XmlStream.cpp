@@ -62,22 +62,29 @@ void XMLCALL onText(void* data, const XML_Char* text, int size)
 
 } // namespace
 
-std::string_view attributeOf(const char* const* attributes, std::string_view name)
+namespace {
+
+// The value of the attribute named, or nullptr; expat lists them as name, value, ….
+const char* findAttribute(const char* const* attributes, std::string_view name)
 {
     for (; attributes && attributes[0]; attributes += 2) {
         if (name == attributes[0])
             return attributes[1];
     }
-    return "";
+    return nullptr;
+}
+
+} // namespace
+
+std::string_view attributeOf(const char* const* attributes, std::string_view name)
+{
+    const char* value = findAttribute(attributes, name);
+    return value ? value : "";
 }
 
 bool hasAttribute(const char* const* attributes, std::string_view name)
 {
-    for (; attributes && attributes[0]; attributes += 2) {
-        if (name == attributes[0])
-            return true;
-    }
-    return false;
+    return findAttribute(attributes, name) != nullptr;
 }
 
 std::string_view localName(std::string_view name)
